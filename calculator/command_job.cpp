@@ -20,16 +20,20 @@ std::shared_ptr<CommandJob> CommandJob::Start(ThreadPool& pool, std::vector<Comm
                                               Callbacks callbacks, PhaseTimes* profile) {
     auto job = std::make_shared<CommandJob>(pool, std::move(commands), std::move(inputs),
                                             std::move(callbacks), profile);
+    Launch(job);
+    return job;
+}
+
+void CommandJob::Launch(const std::shared_ptr<CommandJob>& job) {
     if (job->commands_.empty()) {
         if (job->callbacks_.finished) job->callbacks_.finished(End::Completed);
         std::lock_guard lock(job->mutex_);
         job->end_ = End::Completed;
         job->finished_ = true;
-        return job;
+        return;
     }
     for (std::size_t i = 0; i < job->commands_.size(); ++i)
-        pool.Submit([job, i] { job->RunOne(i); });
-    return job;
+        job->pool_.Submit([job, i] { job->RunOne(i); });
 }
 
 void CommandJob::RunOne(std::size_t index) {

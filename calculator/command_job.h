@@ -37,6 +37,11 @@ class CommandJob {
                                              std::shared_ptr<const CommandInputs> inputs,
                                              Callbacks callbacks, PhaseTimes* profile = nullptr);
 
+    // Submits the commands of a job made with the constructor (Start does both).  The
+    // constructor and Launch are apart so that a caller can keep the job before any
+    // callback can run.
+    static void Launch(const std::shared_ptr<CommandJob>& job);
+
     // Asks every command of the run to stop; commands not yet started do not start.
     void RequestStop() { stop_.request_stop(); }
     // Blocks until `finished` has returned.

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "command_run.h"
 #include "commands_core.h"
@@ -46,10 +48,18 @@ class CommandRun {
         if (exec.stopRequested()) throw CommandStopped{};
     }
 
-    // Sizes M to r x c within the command's memory budget.
+    // Claims the command's memory before anything is allocated: the shapes of every
+    // matrix it will size, in the order it sizes them.  The first that does not fit ends
+    // the command.
+    void Budget(std::initializer_list<std::pair<std::int32_t, std::int32_t>> shapes) {
+        for (const auto& [r, c] : shapes) Reserve(r, c);
+        budgeted_ = true;
+    }
+
+    // Sizes M to r x c, within the budget claimed before (or claiming it now).
     template <typename M>
     void Size(M& target, std::int32_t r, std::int32_t c) {
-        Reserve(r, c);
+        if (!budgeted_) Reserve(r, c);
         SetSize(target, r, c);
     }
 
@@ -80,6 +90,7 @@ class CommandRun {
     }
 
     std::int64_t sized_ = 0;
+    bool budgeted_ = false;
     FloatingPointScope faults_;
 };
 
@@ -164,6 +175,7 @@ struct OneOperandCommand {
 // ---- computations of the one-operand commands ----
 
 void RunTranspose(CommandRun& run, const Operand& x, const char*) {
+    run.Budget({{x.c, x.r}, {x.r, x.c}});
     RCOMat result;
     run.Size(result, x.c, x.r);
     RCOMat work = SizeAndParse(run, x, x.r, x.c);
@@ -173,6 +185,7 @@ void RunTranspose(CommandRun& run, const Operand& x, const char*) {
 }
 
 void RunInverse(CommandRun& run, const Operand& x, const char* label) {
+    run.Budget({{x.r, x.r}, {x.r, x.r}});
     RCOMat result;
     run.Size(result, x.r, x.r);
     RCOMat work = SizeAndParse(run, x, x.r, x.r);
@@ -197,6 +210,7 @@ void RunReduce(CommandRun& run, const Operand& x, const char*) {
 // Singular value decomposition of the operand.  An operand without rows or columns gets
 // U = I, S = 0, V = I.  Returns false when it refused (the iteration did not converge).
 bool Decompose(CommandRun& run, const Operand& x, const char* label, SvdResult& svd) {
+    run.Budget({{x.r, x.r}, {x.c, x.c}, {x.r, x.c}});
     run.Size(svd.U, x.r, x.r);
     run.Size(svd.V, x.c, x.c);
     svd.S = SizeAndParse(run, x, x.r, x.c);
@@ -230,6 +244,7 @@ void RunSvd(CommandRun& run, const Operand& x, const char* label) {
 }
 
 void RunScale(CommandRun& run, const Operand& x, const char*) {
+    run.Budget({{x.r, x.c}, {x.r, x.c}});
     RCOMat result;
     run.Size(result, x.r, x.c);
     const RCOMat work = SizeAndParse(run, x, x.r, x.c);
@@ -248,6 +263,7 @@ void RunDim(CommandRun& run, const Operand& x, const char*) {
 
 void RunQR(CommandRun& run, const Operand& x, const char*) {
     FactorsResult qr{FactorsResult::Kind::QR, {}, {}};
+    run.Budget({{x.r, x.r}, {x.r, x.c}});
     run.Size(qr.first, x.r, x.r);
     qr.second = SizeAndParse(run, x, x.r, x.c);
     MatQR(qr.second, x.r, x.c, qr.first, run.exec);
@@ -257,6 +273,7 @@ void RunQR(CommandRun& run, const Operand& x, const char*) {
 
 void RunLU(CommandRun& run, const Operand& x, const char*) {
     FactorsResult lu{FactorsResult::Kind::LU, {}, {}};
+    run.Budget({{x.r, x.c}, {x.r, x.c}, {x.r, x.c}});
     run.Size(lu.first, x.r, x.c);
     run.Size(lu.second, x.r, x.c);
     RCOMat work = SizeAndParse(run, x, x.r, x.c);
@@ -275,6 +292,7 @@ void RunLU(CommandRun& run, const Operand& x, const char*) {
 
 void RunCholesky(CommandRun& run, const Operand& x, const char*) {
     FactorsResult ldl{FactorsResult::Kind::LDL, {}, {}};
+    run.Budget({{x.r, x.r}, {x.r, x.r}, {x.r, x.r}});
     run.Size(ldl.first, x.r, x.r);
     run.Size(ldl.second, x.r, x.r);
     RCOMat work = SizeAndParse(run, x, x.r, x.r);
@@ -437,6 +455,7 @@ void Power(CommandRun& run) {
         return;
     }
     RCOMat result, work;
+    run.Budget({{op.r, op.r}, {op.r, op.r}, {op.r, op.r}});
     run.Size(result, op.r, op.r);
     run.Size(work, op.r, op.r);
     const RCOMat base = SizeAndParse(run, op, op.r, op.r);
@@ -482,6 +501,7 @@ bool StartSameShape(CommandRun& run, const char* label, const std::string& messa
         run.Refuse(message, closing);
         return false;
     }
+    run.Budget({{p.rA, p.cA}, {p.rA, p.cA}, {p.rA, p.cA}});
     run.Size(s.a, p.rA, p.cA);
     run.Size(s.b, p.rA, p.cA);
     run.Size(s.result, p.rA, p.cA);
@@ -571,6 +591,7 @@ void ProductCommand(CommandRun& run) {
         return;
     }
     RCOMat a, b, result;
+    run.Budget({{p.rA, p.cA}, {p.rB, p.cB}, {p.rA, p.cB}});
     run.Size(a, p.rA, p.cA);
     run.Size(b, p.rB, p.cB);
     run.Size(result, p.rA, p.cB);
@@ -589,6 +610,7 @@ void DivideCommand(CommandRun& run) {
         return;
     }
     RCOMat a, b, inverse, result;
+    run.Budget({{p.rA, p.cA}, {p.rB, p.rB}, {p.rB, p.rB}, {p.rA, p.cB}});
     run.Size(a, p.rA, p.cA);
     run.Size(b, p.rB, p.rB);
     run.Size(inverse, p.rB, p.rB);
