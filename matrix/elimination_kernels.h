@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "matrix.h"
+#include "thread_pool.h"
 
 namespace qm_detail {
 
@@ -117,6 +119,46 @@ inline void SubtractMultipleAndSearch(Extended* const* rows, const Extended* f, 
             }
         }
     }
+}
+
+// SubtractMultipleAndSearch over rows [i0, i1) with a magnitude search that starts empty,
+// split in blocks of rows over `pool` when the step is large enough to repay it.  Each block
+// searches its own rows from an empty state; the blocks' results are merged in row order,
+// the later one winning only when strictly greater, so the position found is the first
+// maximum in row-major order, exactly as in one pass.  `before(b0, b1)` runs on each block's
+// rows first (for other columns of the same rows).  Every element keeps its operations.
+template <typename Before>
+inline void ParallelSubtractAndSearch(ThreadPool* pool, Extended* const* rows, const Extended* f,
+                                      const Extended* p, std::int32_t i0, std::int32_t i1,
+                                      std::int32_t c0, std::int32_t c1, MagnitudeSearch& s,
+                                      std::int32_t& pr, std::int32_t& pc, Before&& before) {
+    constexpr std::int64_t kParallelWork = 1 << 14;  // elements updated in the step
+    const std::int64_t count = i1 - i0;
+    if (pool == nullptr || pool->size() < 2 || count * (c1 - c0) < kParallelWork) {
+        before(i0, i1);
+        SubtractMultipleAndSearch(rows, f, p, i0, i1, c0, c1, s, pr, pc);
+        return;
+    }
+    // Blocks of an even number of rows keep the row pairs of the one-pass kernel.
+    constexpr std::int64_t kBlock = 16;
+    const std::int64_t blocks = (count + kBlock - 1) / kBlock;
+    struct Found {
+        MagnitudeSearch s;
+        std::int32_t r = -1, c = -1;
+    };
+    std::vector<Found> found(static_cast<std::size_t>(blocks));
+    pool->ParallelFor(count, kBlock, [&](std::int64_t b0, std::int64_t b1) {
+        const auto r0 = static_cast<std::int32_t>(i0 + b0), r1 = static_cast<std::int32_t>(i0 + b1);
+        before(r0, r1);
+        Found& mine = found[static_cast<std::size_t>(b0 / kBlock)];
+        SubtractMultipleAndSearch(rows, f, p, r0, r1, c0, c1, mine.s, mine.r, mine.c);
+    });
+    for (const Found& block : found)
+        if (block.r >= 0 && s.Beats(block.s)) {
+            s = block.s;
+            pr = block.r;
+            pc = block.c;
+        }
 }
 
 // Search rows [r0, r1) over columns [c0, c1) in row-major order.
