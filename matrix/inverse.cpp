@@ -87,7 +87,7 @@ void MatInverse(RCOMat& A, RCOMat& Result, const Exec& exec) {
         search = MagnitudeSearch{};
         pr = k + 1;
         pc = k + 1;
-        qm_detail::ParallelSubtractAndSearch(exec.pool, r.data(), f.data(), p, k + 1, n, k + 1, n,
+        qm_detail::ParallelSubtractAndSearch(exec, r.data(), f.data(), p, k + 1, n, k + 1, n,
                                              search, pr, pc, leftPart);
         if (k + 1 < n && std::isnan(r[k + 1][k + 1])) {
             search.best = std::fabs(r[k + 1][k + 1]);
