@@ -215,22 +215,32 @@ MatrixReadResult ReadBoxText(std::string_view text, std::string_view file, char 
 
 // ---- CSV and TSV ----
 
-// ';' when the first record that is not empty or a comment has a semicolon outside quotes.
-char DetectCsvDelimiter(std::string_view text) {
+// The field delimiter of a CSV text: ';' when the first record that is not empty or a comment
+// has a semicolon outside quotes.  Otherwise ',', except with the decimal comma: a text whose
+// records all hold at most one comma and no point outside quotes is then one column of
+// numbers with decimal commas (a spreadsheet writes a single column so), marked by '\0'.
+char DetectCsvDelimiter(std::string_view text, char sep) {
     LineWalker walker(text);
     std::string_view line;
+    bool first = true, one_column = sep == ',';
     while (walker.Next(line)) {
         std::size_t p = 0;
         while (p < line.size() && IsBlankOrTab(line[p])) ++p;
         if (p == line.size() || line[p] == '#') continue;
         bool quoted = false;
+        int commas = 0;
         for (char ch : line) {
             if (ch == '"') quoted = !quoted;
-            if (ch == ';' && !quoted) return ';';
+            if (quoted) continue;
+            if (ch == ';' && first) return ';';
+            if (ch == ',') ++commas;
+            if (ch == '.') one_column = false;
         }
-        return ',';
+        if (commas > 1) one_column = false;
+        first = false;
+        if (!one_column) break;
     }
-    return ',';
+    return one_column ? '\0' : ',';
 }
 
 MatrixReadResult ReadDelimited(std::string_view s, char delim, std::string_view file) {
@@ -587,7 +597,7 @@ MatrixReadResult ParseMatrixFileText(std::string_view content, MatrixFileFormat 
     }
     switch (format) {
         case MatrixFileFormat::Csv:
-            return ReadDelimited(content, DetectCsvDelimiter(content), fileName);
+            return ReadDelimited(content, DetectCsvDelimiter(content, sep), fileName);
         case MatrixFileFormat::Tsv:
             return ReadDelimited(content, '\t', fileName);
         case MatrixFileFormat::MatrixMarket:

@@ -55,10 +55,11 @@ struct MatrixReadResult {
 //    columns are the fields of the last row; a shorter row is padded with zeros as in a box, a
 //    longer one is an error.
 //  - Csv: the field delimiter is ';' when the first record has a semicolon outside quotes,
-//    else ','.  Tsv: a tab.  Fields may be quoted ("" inside stands for one quote); blanks
-//    and tabs around a field are ignored; a number may use a decimal point or a comma.  Every
-//    record must have as many fields as the first; empty lines and lines starting with '#'
-//    are skipped.
+//    else ','; but with the separator ',' a file whose lines hold at most one comma and no
+//    point (outside quotes) is one column of numbers with decimal commas.  Tsv: a tab.  Fields may
+//    be quoted ("" inside stands for one quote); blanks and tabs around a field are ignored; a
+//    number may use a decimal point or a comma.  Every record must have as many fields as the
+//    first; empty lines and lines starting with '#' are skipped.
 //  - MatrixMarket: the banner, then '%' comment lines, the size line and the entries; a
 //    coordinate entry not given is 0; a symmetric matrix is mirrored from the entries given.
 // A UTF-8 byte order mark at the start is skipped; a NUL byte marks a binary file.

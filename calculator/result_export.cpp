@@ -128,24 +128,28 @@ class SheetWriter {
                     const RCOVec& row = p.matrix[static_cast<std::size_t>(i)];
                     for (std::int32_t j = 0; j < p.cols; ++j) {
                         if (j > 0) out.push_back(delim_);
-                        out += numbers_.Text(row[static_cast<std::size_t>(j)]);
+                        Value(out, numbers_.Text(row[static_cast<std::size_t>(j)]), p.cols == 1);
                     }
                     out.push_back('\n');
                 }
                 break;
             case ResultPart::Type::Scalar:
-                out += numbers_.Text(p.scalar) + "\n";
+                Value(out, numbers_.Text(p.scalar), true);
+                out.push_back('\n');
                 break;
             case ResultPart::Type::Dimension:
                 out += std::to_string(p.rows) + delim_ + std::to_string(p.cols) + "\n";
                 break;
             case ResultPart::Type::Eigenvalues:
                 for (std::size_t k = 0; k < p.re.size(); ++k) {
-                    out += numbers_.Text(p.re[k]);
+                    std::string value = numbers_.Text(p.re[k]);
                     if (p.im[k] != 0) {
                         const auto [im, minus] = numbers_.Unsigned(p.im[k]);
-                        out += (minus ? "-" : "+") + im + "i";
+                        value += minus ? '-' : '+';
+                        value += im;
+                        value += 'i';
                     }
+                    Value(out, value, true);
                     out.push_back('\n');
                 }
                 break;
@@ -153,6 +157,18 @@ class SheetWriter {
     }
 
   private:
+    // A value; in a CSV line of one field, a decimal comma is quoted, so that no reader takes
+    // it for the field delimiter.
+    void Value(std::string& out, const std::string& text, bool alone) const {
+        if (csv_ && alone && delim_ == ';' && text.find(',') != std::string::npos) {
+            out += '"';
+            out += text;
+            out += '"';
+        } else {
+            out += text;
+        }
+    }
+
     Numbers numbers_;
     char delim_;
     bool csv_;

@@ -86,6 +86,12 @@ const GoodCase kGood[] = {
     {"CsvCarriageReturns", F::Csv, '.', "1,2\r3,4\r", 2, 2, {"1", "2", "3", "4"}},
     {"CsvNoFinalLineBreak", F::Csv, '.', "1,2\r\n3,4", 2, 2, {"1", "2", "3", "4"}},
     {"CsvOneColumn", F::Csv, '.', "1\n2\n3\n", 3, 1, {"1", "2", "3"}},
+    // A single column with decimal commas has no delimiter to tell it from two columns of
+    // integers: the calculator's decimal separator decides.
+    {"CsvOneColumnDecimalComma", F::Csv, ',', "1,5\n-2,25\n7\n", 3, 1, {"1.5", "-2.25", "7"}},
+    {"CsvTwoColumnsWithDecimalPoint", F::Csv, '.', "1,5\n-2,25\n", 2, 2, {"1", "5", "-2", "25"}},
+    {"CsvDecimalCommaSettingSeesPoints", F::Csv, ',', "1.5,2\n", 1, 2, {"1.5", "2"}},
+    {"CsvDecimalCommaSettingSeesTwoCommas", F::Csv, ',', "1,5\n1,2,3\n", 0, 0, {}},
     {"Tsv", F::Tsv, '.', "1\t2\n3\t4", 2, 2, {"1", "2", "3", "4"}},
     {"TsvDecimalComma", F::Tsv, '.', "1,5\t-2\n", 1, 2, {"1.5", "-2"}},
     {"MtxArrayColumnMajor",
@@ -137,6 +143,13 @@ class GoodFile : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodFile, Reads) {
     const GoodCase& c = GetParam();
+    if (std::string(c.name) == "CsvDecimalCommaSettingSeesTwoCommas") {
+        // Two commas on one line: the comma is the delimiter, and the lines disagree.
+        const MatrixReadResult r = ParseMatrixFileText(c.content, c.format, "q.csv", c.sep);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->reason, "line 2 has more than 2 fields, but line 1 has 2");
+        return;
+    }
     if (std::string(c.name) == "CsvSemicolonInsideQuotesOnly") {
         // A semicolon inside quotes does not make it the delimiter: one field, not a number.
         const MatrixReadResult r = ParseMatrixFileText(c.content, c.format, "q.csv", c.sep);
