@@ -59,29 +59,39 @@ class Numbers {
           latex_(latex),
           python_(python) {}
 
-    std::string Text(Extended x) const {
+    // Appends the text of x to out.
+    void Append(std::string& out, Extended x) const {
         if (!std::isfinite(x)) throw CalcError("Invalid floating point operation");
         char buf[kMaxNumberText + kMaxShortestText];
         const std::size_t n =
             full_ ? ShortestDecimalTo(buf, x, decimal_) : FormatNumberTo(buf, x, scale_, decimal_);
-        std::string text(buf, n);
-        // Python reads "-0" as the integer 0; "-0.0" keeps the sign of a negative zero.
-        if (python_ && text == "-0") text = "-0.0";
-        if (latex_) {
-            const std::size_t e = text.find('E');
-            if (e != std::string::npos) {
-                std::string exp = text.substr(e + 1);
-                bool negative = false;
-                if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-                    negative = exp[0] == '-';
-                    exp.erase(0, 1);
-                }
-                const std::size_t nz = exp.find_first_not_of('0');
-                exp = nz == std::string::npos ? "0" : exp.substr(nz);
-                text = text.substr(0, e) + " \\times 10^{" + (negative ? "-" : "") + exp + "}";
-            }
+        const std::string_view text(buf, n);
+        if (python_ && text == "-0") {
+            // Python reads "-0" as the integer 0; "-0.0" keeps the sign of a negative zero.
+            out += "-0.0";
+            return;
         }
-        return text;
+        const std::size_t e = latex_ ? text.find('E') : std::string_view::npos;
+        if (e == std::string_view::npos) {
+            out += text;
+            return;
+        }
+        // LaTeX: "1.5E-7" as "1.5 \times 10^{-7}", without a plus sign or leading zeros.
+        std::string_view exp = text.substr(e + 1);
+        const bool negative = !exp.empty() && exp[0] == '-';
+        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.remove_prefix(1);
+        const std::size_t nz = exp.find_first_not_of('0');
+        exp = nz == std::string_view::npos ? std::string_view("0") : exp.substr(nz);
+        out += text.substr(0, e);
+        out += " \\times 10^{";
+        if (negative) out += '-';
+        out += exp;
+        out += '}';
+    }
+    std::string Text(Extended x) const {
+        std::string out;
+        Append(out, x);
+        return out;
     }
     // The imaginary part's text without its sign, and whether that sign is a minus.
     std::pair<std::string, bool> Unsigned(Extended x) const {
@@ -128,7 +138,11 @@ class SheetWriter {
                     const RCOVec& row = p.matrix[static_cast<std::size_t>(i)];
                     for (std::int32_t j = 0; j < p.cols; ++j) {
                         if (j > 0) out.push_back(delim_);
-                        Value(out, numbers_.Text(row[static_cast<std::size_t>(j)]), p.cols == 1);
+                        if (p.cols == 1) {
+                            Value(out, numbers_.Text(row[static_cast<std::size_t>(j)]), true);
+                        } else {
+                            numbers_.Append(out, row[static_cast<std::size_t>(j)]);
+                        }
                     }
                     out.push_back('\n');
                 }
@@ -252,7 +266,7 @@ class SourceWriter {
                     out += f_ == ExportFormat::Octave  ? " "
                            : f_ == ExportFormat::NumPy ? ", "
                                                        : " & ";
-                out += numbers_.Text(row[static_cast<std::size_t>(j)]);
+                numbers_.Append(out, row[static_cast<std::size_t>(j)]);
             }
             if (f_ == ExportFormat::NumPy) out.push_back(']');
         }

@@ -279,44 +279,41 @@ bool LowBitsZero(const u64 prod[6], int sh) {
     return b == 0 || (prod[li] & ((u64{1} << b) - 1)) == 0;
 }
 
-// The fast path; false when the table cannot decide the floor.
-bool FastFloor(u128 v, int E, int q, Floor& out) {
-    if (q < kMinQ || q > kMaxQ) return false;
-    const Pow10Approx& p = Table().At(q);
-    const u64 v0 = static_cast<u64>(v), v1 = static_cast<u64>(v >> 64);
-    u64 prod[6] = {};
-    u128 c = 0;
-    for (int i = 0; i < 3; ++i) {
-        c += static_cast<u128>(v0) * p.w[i];
-        prod[i] = static_cast<u64>(c);
-        c >>= 64;
+// prod += a (six words).
+void Add(u64 prod[6], const u64 a[6]) {
+    u64 carry = 0;
+    for (int i = 0; i < 6; ++i) {
+        const u128 t = static_cast<u128>(prod[i]) + a[i] + carry;
+        prod[i] = static_cast<u64>(t);
+        carry = static_cast<u64>(t >> 64);
     }
-    prod[3] = static_cast<u64>(c);
-    if (v1 != 0) {
-        c = 0;
-        for (int i = 0; i < 3; ++i) {
-            c += static_cast<u128>(v1) * p.w[i] + prod[i + 1];
-            prod[i + 1] = static_cast<u64>(c);
-            c >>= 64;
-        }
-        prod[4] = static_cast<u64>(c);
+}
+
+// prod -= a (six words), for a <= prod.
+void Subtract(u64 prod[6], const u64 a[6]) {
+    u64 borrow = 0;
+    for (int i = 0; i < 6; ++i) {
+        const u64 x = prod[i], y = a[i];
+        prod[i] = x - y - borrow;
+        borrow = (x < y || (x == y && borrow != 0)) ? 1 : 0;
     }
-    const int sh = -(E + p.exp2);
-    if (sh < 64 || sh >= 256) return false;
-    const u128 f1 = Extract(prod, sh);
+}
+
+// floor(v * 2^E * 10^q) from prod = v * P, P the table's 192 bits of 10^q; false when the
+// table cannot decide it.
+bool FloorOfProduct(const u64 product[6], u128 v, int E, int q, const Pow10Approx& p, int sh,
+                    Floor& out) {
+    const u128 f1 = Extract(product, sh);
     if (f1 >> 100 != 0) return false;
     if (p.exact) {
-        out = Floor{f1, LowBitsZero(prod, sh)};
+        out = Floor{f1, LowBitsZero(product, sh)};
         return true;
     }
-    // The exact product lies strictly between prod and prod + v.
-    u128 add = v;
-    for (int i = 0; i < 6 && add != 0; ++i) {
-        const u128 t = static_cast<u128>(prod[i]) + static_cast<u64>(add);
-        prod[i] = static_cast<u64>(t);
-        add = (add >> 64) + (t >> 64);
-    }
-    const u128 f2 = Extract(prod, sh);
+    // The exact product lies strictly between v * P and v * P + v.
+    u64 upper[6], add[6] = {static_cast<u64>(v), static_cast<u64>(v >> 64), 0, 0, 0, 0};
+    std::memcpy(upper, product, sizeof upper);
+    Add(upper, add);
+    const u128 f2 = Extract(upper, sh);
     if (IsIntegerScaled(v, E, q)) {
         out = Floor{f2, true};
         return true;
@@ -326,13 +323,57 @@ bool FastFloor(u128 v, int E, int q, Floor& out) {
     return true;
 }
 
-template <bool kExactOnly>
-Floor ScaledFloor(u128 v, int E, int q) {
-    if constexpr (!kExactOnly) {
-        Floor f;
-        if (FastFloor(v, E, q, f)) return f;
+// The fast path for the three points vx - dl, vx and vx + 2 of the rounding interval: one
+// product v * P, the others by adding or subtracting multiples of P.  False when the table
+// cannot decide one of the floors.
+bool FastFloors(u128 vx, int dl, int E, int q, Floor out[3]) {
+    if (q < kMinQ || q > kMaxQ) return false;
+    const Pow10Approx& p = Table().At(q);
+    const int sh = -(E + p.exp2);
+    if (sh < 64 || sh >= 256) return false;
+    const u64 v0 = static_cast<u64>(vx), v1 = static_cast<u64>(vx >> 64);
+    u64 px[6] = {};
+    u128 c = 0;
+    for (int i = 0; i < 3; ++i) {
+        c += static_cast<u128>(v0) * p.w[i];
+        px[i] = static_cast<u64>(c);
+        c >>= 64;
     }
-    return ExactFloor(v, E, q);
+    px[3] = static_cast<u64>(c);
+    if (v1 != 0) {
+        c = 0;
+        for (int i = 0; i < 3; ++i) {
+            c += static_cast<u128>(v1) * p.w[i] + px[i + 1];
+            px[i + 1] = static_cast<u64>(c);
+            c >>= 64;
+        }
+        px[4] = static_cast<u64>(c);
+    }
+    const u64 p1[6] = {p.w[0], p.w[1], p.w[2], 0, 0, 0};
+    const u64 p2[6] = {p.w[0] << 1,
+                       (p.w[1] << 1) | (p.w[0] >> 63),
+                       (p.w[2] << 1) | (p.w[1] >> 63),
+                       p.w[2] >> 63,
+                       0,
+                       0};
+    u64 pl[6], pu[6];
+    std::memcpy(pl, px, sizeof pl);
+    std::memcpy(pu, px, sizeof pu);
+    Subtract(pl, dl == 1 ? p1 : p2);
+    Add(pu, p2);
+    return FloorOfProduct(pl, vx - static_cast<u128>(dl), E, q, p, sh, out[0]) &&
+           FloorOfProduct(px, vx, E, q, p, sh, out[1]) &&
+           FloorOfProduct(pu, vx + 2, E, q, p, sh, out[2]);
+}
+
+template <bool kExactOnly>
+void ScaledFloors(u128 vx, int dl, int E, int q, Floor out[3]) {
+    if constexpr (!kExactOnly) {
+        if (FastFloors(vx, dl, E, q, out)) return;
+    }
+    out[0] = ExactFloor(vx - static_cast<u128>(dl), E, q);
+    out[1] = ExactFloor(vx, E, q);
+    out[2] = ExactFloor(vx + 2, E, q);
 }
 
 // ---- Digits ----
@@ -374,35 +415,6 @@ Split19 SplitAt19(u128 n) {
     return s;
 }
 
-// The digits of lo - 1, S and hi.  For a normal x they lie within 2^40 of each other: one
-// 128-bit division splits S, and the others follow from their small distances to it.  (A
-// denormal with few significant bits has a wider interval.)
-void ToDigits(u128 below, u128 s, u128 hi, char A[kWidth], char X[kWidth], char B[kWidth]) {
-    const Split19 x = SplitAt19(s);
-    Split19 h = x, l = x;
-    if (hi - s < kTen19 && s - below < kTen19) {
-        const u64 up = static_cast<u64>(hi - s), down = static_cast<u64>(s - below);
-        if (up >= kTen19 - x.b) {
-            h.b = up - (kTen19 - x.b);
-            ++h.a;
-        } else {
-            h.b = x.b + up;
-        }
-        if (down <= x.b) {
-            l.b = x.b - down;
-        } else {
-            l.b = x.b + (kTen19 - down);
-            --l.a;
-        }
-    } else {
-        h = SplitAt19(hi);
-        l = SplitAt19(below);
-    }
-    PutDigits(l, A);
-    PutDigits(x, X);
-    PutDigits(h, B);
-}
-
 struct Decoded {
     bool negative = false;
     bool zero = false;
@@ -437,8 +449,7 @@ ShortestDigits Shortest(Extended x) {
 
     const bool asymmetric = d.m == (u64{1} << 63) && d.biased > 1;
     const u128 vx = static_cast<u128>(d.m) << 2;
-    const u128 vl = vx - (asymmetric ? 1 : 2);
-    const u128 vu = vx + 2;
+    const int dl = asymmetric ? 1 : 2;
     const int E = d.e - 2;
     const bool inclusive = (d.m & 1) == 0;  // a tie reads back to the even significand
 
@@ -449,35 +460,50 @@ ShortestDigits Shortest(Extended x) {
     const int k = static_cast<int>((static_cast<std::int64_t>(b - 1) * 1292913986LL) >> 32);
     int q = 21 - k;
     const u128 kTen21 = static_cast<u128>(kTen19) * 100;
-    Floor fx = ScaledFloor<kExactOnly>(vx, E, q);
-    if (fx.value < kTen21) {
+    Floor f[3];  // lower end, x, upper end
+    ScaledFloors<kExactOnly>(vx, dl, E, q, f);
+    if (f[1].value < kTen21) {
         ++q;
-        fx = ScaledFloor<kExactOnly>(vx, E, q);
+        ScaledFloors<kExactOnly>(vx, dl, E, q, f);
     }
-    const Floor fl = ScaledFloor<kExactOnly>(vl, E, q);
-    const Floor fu = ScaledFloor<kExactOnly>(vu, E, q);
-    const u128 lo = fl.exact && inclusive ? fl.value : fl.value + 1;
-    const u128 hi = fu.exact && !inclusive ? fu.value - 1 : fu.value;
+    const Floor& fx = f[1];
+    const u128 lo = f[0].exact && inclusive ? f[0].value : f[0].value + 1;
+    const u128 hi = f[2].exact && !inclusive ? f[2].value - 1 : f[2].value;
 
-    char A[kWidth], X[kWidth], B[kWidth];
-    ToDigits(lo - 1, fx.value, hi, A, X, B);
-    int i = 0;
-    while (A[i] == B[i]) ++i;
-    const int t = kWidth - 1 - i;  // >= 1: the interval is wider than 10
+    // The digits of S; lo - 1 = S - down and hi = S + up.
+    char X[kWidth];
+    PutDigits(SplitAt19(fx.value), X);
+    const u128 up = hi - fx.value, down = fx.value - (lo - 1);
+    // lo - 1 and hi have the same digits above the lowest j exactly when r + up < 10^j and
+    // r >= down, with r = S mod 10^j.  t is the largest j at which they still differ: the
+    // multiples of 10^t in [lo, hi] are the shortest decimals.  t >= 1, as the interval is
+    // wider than 10.
+    u128 r = 0, p = 1, r_t = 0, p_t = 1;
+    int j = 0;
+    for (;;) {
+        r_t = r;
+        p_t = p;
+        r += static_cast<u128>(X[kWidth - 1 - j] - '0') * p;
+        p *= 10;
+        ++j;
+        if (r + up < p && r >= down) break;
+    }
+    const int t = j - 1;
+    const int i = kWidth - 1 - t;  // the last digit kept
 
-    // Round S to a multiple of 10^t: the t digits after place i against 5 0 0 ... 0.
-    int cmp = X[i + 1] - '5';
-    for (int j = i + 2; cmp == 0 && j < kWidth; ++j) cmp = X[j] != '0' ? 1 : 0;
-    bool up = cmp > 0 || (cmp == 0 && (!fx.exact || ((X[i] - '0') & 1) != 0));
-    // Keep the multiple inside [lo, hi].
-    if (up && std::memcmp(X, B, static_cast<std::size_t>(i + 1)) == 0) {
-        up = false;
-    } else if (!up && std::memcmp(X, A, static_cast<std::size_t>(i + 1)) == 0) {
-        up = true;
+    // Round S to a multiple of 10^t (r_t = S mod 10^t against half of 10^t), then keep the
+    // multiple inside [lo, hi]: the next one up when S's own prefix is lo - 1's, the one
+    // below when rounding up would pass hi.
+    const u128 half = p_t / 2;
+    bool round_up = r_t > half || (r_t == half && (!fx.exact || ((X[i] - '0') & 1) != 0));
+    if (round_up && r_t + up < p_t) {
+        round_up = false;
+    } else if (!round_up && r_t >= down) {
+        round_up = true;
     }
     char c[kWidth];
     std::memcpy(c, X, static_cast<std::size_t>(i + 1));
-    if (up) {
+    if (round_up) {
         int j = i;
         while (c[j] == '9') c[j--] = '0';
         ++c[j];  // S < 10^24 leaves a leading zero to carry into
