@@ -54,6 +54,12 @@ std::string Quote(std::string_view field) {
     return out;
 }
 
+// The calculator's decimal conversion, through the table-driven reading of short plain
+// decimals first (the same value, without the general conversion).
+bool ToNumber(std::string_view text, char sep, Extended& value) {
+    return FastDecimalToExtended(text, sep, value) || TryTextToExtended(text, sep, value);
+}
+
 std::string NotANumber(std::string_view field) {
     return Quote(field) + " is not a valid floating point value";
 }
@@ -194,7 +200,7 @@ MatrixReadResult ReadBoxText(std::string_view text, std::string_view file, char 
         std::size_t bad_index = 0;
         bool failed = false;
         ForEachField(row.line, scratch, [&](std::string_view field) {
-            if (!TryTextToExtended(field, sep, target[j])) {
+            if (!ToNumber(field, sep, target[j])) {
                 bad = field;
                 bad_index = j;
                 failed = true;
@@ -328,7 +334,7 @@ MatrixReadResult ReadDelimited(std::string_view s, char delim, std::string_view 
             if (text.empty()) return Fail(file, field_line, field_column, "empty field");
             Extended v;
             const char decimal = text.find(',') != std::string_view::npos ? ',' : '.';
-            if (!TryTextToExtended(text, decimal, v))
+            if (!ToNumber(text, decimal, v))
                 return Fail(file, field_line, field_column, NotANumber(text));
             if (++elements > kMaxMatrixElements)
                 return Fail(
@@ -367,8 +373,9 @@ struct Token {
     std::int64_t column;  // 1-based
 };
 
-std::vector<Token> Tokens(std::string_view line) {
-    std::vector<Token> tokens;
+// The blank-separated tokens of a line into `tokens` (its storage is reused line after line).
+void Tokens(std::string_view line, std::vector<Token>& tokens) {
+    tokens.clear();
     std::size_t p = 0;
     while (p < line.size()) {
         while (p < line.size() && IsBlankOrTab(line[p])) ++p;
@@ -378,7 +385,6 @@ std::vector<Token> Tokens(std::string_view line) {
         tokens.push_back(
             Token{line.substr(start, p - start), static_cast<std::int64_t>(start) + 1});
     }
-    return tokens;
 }
 
 // A non-negative decimal integer below 2^62; false for anything else.
@@ -409,7 +415,8 @@ MatrixReadResult ReadMatrixMarket(std::string_view text, std::string_view file) 
         "integer, general or symmetric";
     if (!walker.Next(line) || line.substr(0, 14) != "%%MatrixMarket")
         return Fail(file, 1, 1, "no Matrix Market header: " + std::string(kExpected));
-    const std::vector<Token> header = Tokens(line);
+    std::vector<Token> header;
+    Tokens(line, header);
     auto header_fault = [&](std::size_t index, std::string reason) {
         const std::int64_t col = index < header.size() ? header[index].column
                                                        : static_cast<std::int64_t>(line.size()) + 1;
@@ -435,7 +442,7 @@ MatrixReadResult ReadMatrixMarket(std::string_view text, std::string_view file) 
     auto next_data_line = [&](std::vector<Token>& tokens) {
         while (walker.Next(line)) {
             if (!line.empty() && line[0] == '%') continue;
-            tokens = Tokens(line);
+            Tokens(line, tokens);
             if (!tokens.empty()) return true;
         }
         return false;
@@ -476,7 +483,7 @@ MatrixReadResult ReadMatrixMarket(std::string_view text, std::string_view file) 
                          RCOVec(static_cast<std::size_t>(N), Extended(0)));
     auto value_of = [&](const Token& t, Extended& v) -> std::optional<std::string> {
         if (integer && !IsIntegerText(t.text)) return Quote(t.text) + " is not an integer";
-        if (!TryTextToExtended(t.text, '.', v)) return NotANumber(t.text);
+        if (!ToNumber(t.text, '.', v)) return NotANumber(t.text);
         return std::nullopt;
     };
     std::int64_t done = 0;

@@ -533,6 +533,75 @@ char* PutExponent(char* out, int e) {
     return out;
 }
 
+// ---- Reading a short decimal ----
+
+// value = M * 10^e10 with M below 10^21, rounded to 64 bits by the table: the bits below the
+// significand decide the rounding unless the truncation of the table (less than M units of
+// the product's last place) could carry them across the half.
+bool RoundScaled(u128 M, int e10, bool negative, Extended& value) {
+    if (e10 < kMinQ || e10 > kMaxQ) return false;
+    const Pow10Approx& p = Table().At(e10);
+    const u64 m0 = static_cast<u64>(M), m1 = static_cast<u64>(M >> 64);
+    u64 prod[6] = {};
+    u128 c = 0;
+    for (int i = 0; i < 3; ++i) {
+        c += static_cast<u128>(m0) * p.w[i];
+        prod[i] = static_cast<u64>(c);
+        c >>= 64;
+    }
+    prod[3] = static_cast<u64>(c);
+    if (m1 != 0) {
+        c = 0;
+        for (int i = 0; i < 3; ++i) {
+            c += static_cast<u128>(m1) * p.w[i] + prod[i + 1];
+            prod[i + 1] = static_cast<u64>(c);
+            c >>= 64;
+        }
+        prod[4] = static_cast<u64>(c);
+    }
+    int top = 4;
+    while (prod[top] == 0) --top;
+    const int len = top * 64 + std::bit_width(prod[top]);
+    const int s = len - 64;  // bits below the significand, at least 128
+    u64 m = static_cast<u64>(Extract(prod, s));
+    // The bits below the significand against the half: the top one and whether the rest,
+    // with the table's error of less than M added, stays below the next bit.
+    const int hb = s - 1;
+    const bool half_bit = ((prod[hb / 64] >> (hb % 64)) & 1) != 0;
+    bool rest_zero = LowBitsZero(prod, hb);
+    // rest + error < 2^hb unless the rest's bits from bit 70 up to hb are all ones.
+    bool rest_may_carry = false;
+    if (!p.exact) {
+        rest_may_carry = true;
+        for (int bit = 70; bit < hb && rest_may_carry; ++bit)
+            rest_may_carry = ((prod[bit / 64] >> (bit % 64)) & 1) != 0;
+    }
+    bool up;
+    if (p.exact) {
+        up = half_bit && (!rest_zero || (m & 1) != 0);  // a tie goes to the even significand
+    } else {
+        // The exact remainder lies in (rest, rest + M): above the half when the half bit is
+        // set; below it when the half bit is clear and the rest cannot carry into it.
+        if (!half_bit && rest_may_carry) return false;
+        up = half_bit;
+        rest_zero = false;
+    }
+    int exp2 = s + p.exp2;  // value = m * 2^exp2
+    // A denormal rounds at a coarser place: left to the general conversion.
+    if (exp2 + 63 + 16383 <= 0) return false;
+    if (up && ++m == 0) {
+        m = u64{1} << 63;
+        ++exp2;
+    }
+    const int biased = exp2 + 63 + 16383;
+    if (biased >= 0x7fff) return false;  // beyond the range
+    const std::uint16_t se = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
+    value = 0;
+    std::memcpy(&value, &m, sizeof m);
+    std::memcpy(reinterpret_cast<char*>(&value) + sizeof m, &se, sizeof se);
+    return true;
+}
+
 }  // namespace
 
 ShortestDigits ShortestDigitsOf(Extended x) {
@@ -587,4 +656,49 @@ std::size_t ShortestDecimalTo(char* buf, Extended x, char sep) {
 std::string ShortestDecimal(Extended x, char sep) {
     char buf[kMaxShortestText];
     return std::string(buf, ShortestDecimalTo(buf, x, sep));
+}
+
+bool FastDecimalToExtended(std::string_view text, char sep, Extended& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    u128 M = 0;
+    int significant = 0, shift = 0, digits = 0;
+    bool seen_sep = false;
+    for (; p < end; ++p) {
+        const char ch = *p;
+        if (ch >= '0' && ch <= '9') {
+            ++digits;
+            if (M == 0 && ch == '0') {
+                if (seen_sep) --shift;
+                continue;
+            }
+            if (++significant > 21) return false;
+            M = M * 10 + static_cast<u128>(ch - '0');
+            if (seen_sep) --shift;
+        } else if (ch == sep && !seen_sep) {
+            seen_sep = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool exp_negative = false;
+        if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
+        const char* const exp_digits = p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        if (p == exp_digits) return false;
+        if (exp_negative) exponent = -exponent;
+    }
+    if (p != end) return false;
+    if (M == 0) {
+        value = negative ? -Extended(0) : Extended(0);
+        return true;
+    }
+    return RoundScaled(M, shift + exponent, negative, value);
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "matrix.h"
 
@@ -39,6 +40,14 @@ ShortestDigits ShortestDigitsOf(Extended x);
 // A non-finite x (never held by a matrix of the calculator) gives "INF", "-INF" or "NAN".
 std::size_t ShortestDecimalTo(char* buf, Extended x, char sep);
 std::string ShortestDecimal(Extended x, char sep);
+
+// Reads a decimal in the plain form [sign] digits [sep digits] [E|e [sign] digits], without
+// blanks, of at most 21 significant digits, whose value is a normal 80-bit number: sets value
+// to the nearest 80-bit value (a tie to the even significand), exactly what TryTextToExtended
+// gives, from the same table and without the general conversion.  Returns false for any other
+// text and in the rare case the table cannot decide the rounding; the caller then uses
+// TryTextToExtended.
+bool FastDecimalToExtended(std::string_view text, char sep, Extended& value);
 
 namespace shortest_decimal_detail {
 // The same digits as ShortestDigitsOf, computed with exact big-integer arithmetic only (slow;

@@ -265,3 +265,64 @@ TEST(ShortestDecimal, TablePathAgreesWithExactArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table-driven reading of plain decimals gives exactly what the calculator's conversion
+// gives wherever it answers: seeded texts of 1 to 21 digits with the point anywhere and
+// exponents over the whole range, the shortest texts of random values, the integers between
+// 2^64 and 10^21 (many of them halfway between two 80-bit values), and the values next to the
+// smallest normal and the largest finite number.
+TEST(FastDecimalToExtended, AgreesWithTheCalculatorsConversion) {
+    std::mt19937_64 rng(17);
+    std::vector<std::string> texts;
+    for (int k = 0; k < 40000; ++k) {
+        std::string t = rng() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 21);
+        const int point = static_cast<int>(rng() % (digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) t += d == 0 ? "0." : ".";
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 3 != 0)
+            t.append(1, 'E').append(std::to_string(static_cast<int>(rng() % 9900) - 4950));
+        texts.push_back(t);
+    }
+    for (const Extended x : SampleValues(20000, 18)) texts.push_back(ShortestDecimal(x, '.'));
+    for (int k = 0; k < 5000; ++k) {
+        const unsigned __int128 n =
+            (static_cast<unsigned __int128>(1) << 64) + (rng() % 1000) * 2 + 1;
+        const unsigned __int128 big = (static_cast<unsigned __int128>(rng()) << 6) + (rng() & 63);
+        for (unsigned __int128 v : {n, big}) {
+            std::string t;
+            for (; v != 0; v /= 10) t.insert(t.begin(), static_cast<char>('0' + int(v % 10)));
+            texts.push_back(t);
+        }
+    }
+    for (const char* t :
+         {"3.3621031431120935063E-4932", "3.3621031431120935061E-4932",
+          "3.362103143112093506E-4932", "1.189731495357231765E4932", "1.1897314953572317651E4932",
+          "1.1897314953572317655E4932", "0.5", "-0", "9223372036854775808.5",
+          "9223372036854775809.5", "1e27", "1e28", "1E-28"})
+        texts.push_back(t);
+    int answered = 0;
+    for (const std::string& t : texts) {
+        Extended fast = 0, slow = 0;
+        const bool slow_ok = TryTextToExtended(t, '.', slow);
+        if (!FastDecimalToExtended(t, '.', fast)) continue;
+        ++answered;
+        ASSERT_TRUE(slow_ok) << t;
+        ASSERT_TRUE(SameBits(fast, slow)) << t;
+    }
+    // Nearly all plain texts in the normal range are answered by the table.
+    EXPECT_GT(answered, static_cast<int>(texts.size()) * 3 / 4);
+    // Forms it leaves to the general conversion.
+    Extended v = 0;
+    for (const char* t : {" 1", "1 ", "1,5", "1e", "--1", "", ".", "1.2.3", "0x10", "inf",
+                          "1234567890123456789012", "4E-4951", "1E5000"})
+        EXPECT_FALSE(FastDecimalToExtended(t, '.', v)) << t;
+    EXPECT_TRUE(FastDecimalToExtended("1,5", ',', v));
+    EXPECT_EQ(v, 1.5L);
+}
+
+}  // namespace
