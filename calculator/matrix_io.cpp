@@ -87,15 +87,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Walks the lines of a text: a line ends at LF, CR LF or a lone CR; `number` is 1-based and
-// `start` the offset of the line in the whole text.
+// Walks the lines of a text: a line ends at LF, CR LF or a lone CR; `number` is 1-based.
 class LineWalker {
   public:
     explicit LineWalker(std::string_view text) : text_(text) {}
 
     bool Next(std::string_view& line) {
         if (pos_ >= text_.size()) return false;
-        start_ = pos_;
         ++number_;
         std::size_t end = pos_;
         while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
@@ -108,14 +106,12 @@ class LineWalker {
         return true;
     }
     std::int64_t number() const { return number_; }
-    std::size_t start() const { return start_; }
     // The place just after the last line read: for a fault at the end of the file.
     std::int64_t end_column() const { return static_cast<std::int64_t>(last_length_) + 1; }
 
   private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::size_t start_ = 0;
     std::size_t last_length_ = 0;
     std::int64_t number_ = 0;
 };

@@ -1,6 +1,7 @@
 // Writing one command's result for spreadsheets, Octave, NumPy, LaTeX and JSON Lines.
 #include "result_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -241,61 +242,63 @@ class SourceWriter {
     }
 
   private:
+    // How one target writes a matrix: around it, around and between its rows, between the
+    // elements of a row.  A vector is written as one row (Octave: a column).
+    struct Brackets {
+        const char* open;
+        const char* row_open;
+        const char* element;
+        const char* row_close;
+        const char* row;
+        const char* close;
+    };
+    const Brackets& Syntax() const {
+        static constexpr Brackets kOctave{"[", "", " ", "", "; ", "]"};
+        static constexpr Brackets kNumPy{"np.array([", "[", ", ", "]", ", ", "])"};
+        static constexpr Brackets kLaTeX{"\\begin{bmatrix}\n", "", " & ", "", " \\\\\n",
+                                         "\n\\end{bmatrix}"};
+        return f_ == ExportFormat::Octave ? kOctave : f_ == ExportFormat::NumPy ? kNumPy : kLaTeX;
+    }
+
+    // An empty matrix keeps its shape where the target can say it.
+    std::string Empty(std::int32_t rows, std::int32_t cols, bool vector) const {
+        const std::string shape = std::to_string(rows) + ", " + std::to_string(cols);
+        if (f_ == ExportFormat::Octave)
+            return rows == 0 && cols == 0 ? "[]" : "zeros(" + shape + ")";
+        if (f_ == ExportFormat::NumPy) return vector ? "np.zeros(0)" : "np.zeros((" + shape + "))";
+        return "\\begin{bmatrix}\\end{bmatrix}";
+    }
+
     std::string Matrix(const ResultPart& p) const {
-        const std::string shape = std::to_string(p.rows) + ", " + std::to_string(p.cols);
+        if (p.rows <= 0 || p.cols <= 0) return Empty(p.rows, p.cols, false);
+        const Brackets& b = Syntax();
         std::string out;
-        if (p.rows <= 0 || p.cols <= 0) {
-            if (f_ == ExportFormat::Octave)
-                return p.rows == 0 && p.cols == 0 ? "[]" : "zeros(" + shape + ")";
-            if (f_ == ExportFormat::NumPy) return "np.zeros((" + shape + "))";
-            return "\\begin{bmatrix}\\end{bmatrix}";
-        }
         out.reserve(static_cast<std::size_t>(p.rows) * static_cast<std::size_t>(p.cols) * 12);
-        out += f_ == ExportFormat::Octave  ? "["
-               : f_ == ExportFormat::NumPy ? "np.array(["
-                                           : "\\begin{bmatrix}\n";
+        out += b.open;
         for (std::int32_t i = 0; i < p.rows; ++i) {
             const RCOVec& row = p.matrix[static_cast<std::size_t>(i)];
-            if (i > 0)
-                out += f_ == ExportFormat::Octave  ? "; "
-                       : f_ == ExportFormat::NumPy ? ", "
-                                                   : " \\\\\n";
-            if (f_ == ExportFormat::NumPy) out.push_back('[');
+            if (i > 0) out += b.row;
+            out += b.row_open;
             for (std::int32_t j = 0; j < p.cols; ++j) {
-                if (j > 0)
-                    out += f_ == ExportFormat::Octave  ? " "
-                           : f_ == ExportFormat::NumPy ? ", "
-                                                       : " & ";
+                if (j > 0) out += b.element;
                 numbers_.Append(out, row[static_cast<std::size_t>(j)]);
             }
-            if (f_ == ExportFormat::NumPy) out.push_back(']');
+            out += b.row_close;
         }
-        out += f_ == ExportFormat::Octave  ? "]"
-               : f_ == ExportFormat::NumPy ? "])"
-                                           : "\n\\end{bmatrix}";
+        out += b.close;
         return out;
     }
 
     std::string Eigenvalues(const ResultPart& p) const {
         const std::size_t n = p.re.size();
-        if (n == 0) {
-            if (f_ == ExportFormat::Octave) return "zeros(0, 1)";
-            if (f_ == ExportFormat::NumPy) return "np.zeros(0)";
-            return "\\begin{bmatrix}\\end{bmatrix}";
-        }
-        std::string out = f_ == ExportFormat::Octave  ? "["
-                          : f_ == ExportFormat::NumPy ? "np.array(["
-                                                      : "\\begin{bmatrix}\n";
+        if (n == 0) return Empty(0, 1, true);
+        const Brackets& b = Syntax();
+        std::string out = f_ == ExportFormat::NumPy ? "np.array([" : b.open;
         for (std::size_t k = 0; k < n; ++k) {
-            if (k > 0)
-                out += f_ == ExportFormat::Octave  ? "; "
-                       : f_ == ExportFormat::NumPy ? ", "
-                                                   : " \\\\\n";
+            if (k > 0) out += f_ == ExportFormat::NumPy ? ", " : b.row;
             out += Complex(p.re[k], p.im[k]);
         }
-        out += f_ == ExportFormat::Octave  ? "]"
-               : f_ == ExportFormat::NumPy ? "])"
-                                           : "\n\\end{bmatrix}";
+        out += b.close;
         return out;
     }
 
@@ -303,12 +306,18 @@ class SourceWriter {
     ExportFormat f_;
 };
 
+// A comment line of the target; line breaks inside the text become blanks.
+std::string Comment(ExportFormat f, std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return (f == ExportFormat::NumPy ? "# " : "% ") + text + "\n";
+}
+
 std::string WriteSource(const CommandResult& r, const ExportOptions& o, ExportFormat f) {
     const SourceWriter w(o, f);
-    const char* comment = f == ExportFormat::NumPy ? "# " : "% ";
     std::string out;
-    if (o.label) out += comment + r.command + "\n";
-    if (r.failed()) return out + comment + "Error: " + r.error + "\n";
+    if (o.label) out += Comment(f, r.command);
+    if (r.failed()) return out + Comment(f, "Error: " + r.error);
     if (r.parts.size() == 1 && r.parts[0].name.empty()) return out + w.Part(r.parts[0]) + "\n";
     for (std::size_t k = 0; k < r.parts.size(); ++k) {
         const ResultPart& p = r.parts[k];

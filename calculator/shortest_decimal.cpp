@@ -504,9 +504,10 @@ ShortestDigits Shortest(Extended x) {
     char c[kWidth];
     std::memcpy(c, X, static_cast<std::size_t>(i + 1));
     if (round_up) {
-        int j = i;
-        while (c[j] == '9') c[j--] = '0';
-        ++c[j];  // S < 10^24 leaves a leading zero to carry into
+        // The multiple is at most hi's prefix, so the carry stays within the digits.
+        int d = i;
+        while (c[d] == '9') c[d--] = '0';
+        ++c[d];
     }
     int first = 0;
     while (c[first] == '0') ++first;
