@@ -174,6 +174,10 @@ TEST(ExportResult, LabelsStartEachResult) {
                                return l;
                            }()),
               "% inv(A)\n% Error: Singular.\n");
+    // A line break in an error (a pasted field) stays inside the one comment line.
+    EXPECT_EQ(ExportResult(ErrorResult("A", CommandKind::Matrix, "'1\r\n2' is not a number."),
+                           E::NumPy, Shown()),
+              "# Error: '1  2' is not a number.\n");
 }
 
 TEST(ExportResult, ValueThatIsNotFiniteIsAFault) {
