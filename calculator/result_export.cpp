@@ -460,11 +460,41 @@ std::string ExportResult(const CommandResult& result, ExportFormat format,
     }
 }
 
+namespace {
+
+// The values of a matrix part as a JSON array of rows of strings.  The number texts hold only
+// digits, a sign, a point and "E", which need no escaping, so a million of them are written
+// straight into one text instead of a million JSON values.
+std::string MatrixValuesJson(const ResultPart& p, const Numbers& numbers) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(std::max(p.rows, 0)) *
+                    (static_cast<std::size_t>(std::max(p.cols, 0)) * 24 + 2) +
+                2);
+    out.push_back('[');
+    for (std::int32_t i = 0; i < p.rows; ++i) {
+        if (i > 0) out.push_back(',');
+        out.push_back('[');
+        const RCOVec& row = p.matrix[static_cast<std::size_t>(i)];
+        for (std::int32_t c = 0; c < p.cols; ++c) {
+            if (c > 0) out.push_back(',');
+            out.push_back('"');
+            numbers.Append(out, row[static_cast<std::size_t>(c)]);
+            out.push_back('"');
+        }
+        out.push_back(']');
+    }
+    out.push_back(']');
+    return out;
+}
+
+}  // namespace
+
 std::string ResultToJsonLine(const CommandResult& r) {
     using Json = nlohmann::ordered_json;
     ExportOptions full;
     full.fullPrecision = true;
     const Numbers numbers(full, '.', false, false);
+    std::vector<std::string> arrays;
     Json j;
     j["command"] = r.command;
     j["kind"] = KindName(r.kind);
@@ -479,15 +509,9 @@ std::string ResultToJsonLine(const CommandResult& r) {
                 case ResultPart::Type::Matrix: {
                     part["type"] = "matrix";
                     part["shape"] = Json::array({p.rows, p.cols});
-                    Json rows = Json::array();
-                    for (std::int32_t i = 0; i < p.rows; ++i) {
-                        Json row = Json::array();
-                        const RCOVec& src = p.matrix[static_cast<std::size_t>(i)];
-                        for (std::int32_t c = 0; c < p.cols; ++c)
-                            row.push_back(numbers.Text(src[static_cast<std::size_t>(c)]));
-                        rows.push_back(std::move(row));
-                    }
-                    part["values"] = std::move(rows);
+                    // The index of its text in `arrays`, put in place after the dump.
+                    part["values"] = arrays.size();
+                    arrays.push_back(MatrixValuesJson(p, numbers));
                     break;
                 }
                 case ResultPart::Type::Scalar:
@@ -515,5 +539,27 @@ std::string ResultToJsonLine(const CommandResult& r) {
         }
         j["parts"] = std::move(parts);
     }
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!arrays.empty()) {
+        // A matrix part's "values" is its last key, so it ends the part's object; in a string
+        // every quote is escaped, so the key with a number after it is ours.
+        std::size_t total = text.size();
+        for (const std::string& a : arrays) total += a.size();
+        std::string out;
+        out.reserve(total + 1);
+        std::size_t pos = 0;
+        for (std::size_t k = 0; k < arrays.size(); ++k) {
+            const std::string key = ",\"values\":" + std::to_string(k) + "}";
+            const std::size_t at = text.find(key, pos);
+            out.append(text, pos, at - pos);
+            out += ",\"values\":";
+            out += arrays[k];
+            out += '}';
+            pos = at + key.size();
+        }
+        out.append(text, pos);
+        text.swap(out);
+    }
+    text.push_back('\n');
+    return text;
 }

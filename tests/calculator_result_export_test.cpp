@@ -224,6 +224,12 @@ TEST(ResultToJsonLine, Layout) {
         ResultToJsonLine(MatrixResult("A", {}, 0, 0)),
         "{\"command\":\"A\",\"kind\":\"matrix\",\"parts\":[{\"name\":\"\",\"type\":\"matrix\","
         "\"shape\":[0,0],\"values\":[]}]}\n");
+    // A label that looks like the matrix values' key stays a label.
+    const Json tricky = Json::parse(ResultToJsonLine(
+        FactorResult(",\"values\":0}", CommandKind::LU, {{2}}, {{3}}, 1, 1)));
+    EXPECT_EQ(tricky["command"], ",\"values\":0}");
+    EXPECT_EQ(tricky["parts"][0]["values"], Json::parse("[[\"2\"]]"));
+    EXPECT_EQ(tricky["parts"][1]["values"], Json::parse("[[\"3\"]]"));
     // An error's text is kept; bytes that are not UTF-8 (a pasted field) become U+FFFD.
     EXPECT_EQ(
         ResultToJsonLine(
