@@ -45,7 +45,7 @@ const RCOMat& Sample() {
 }
 
 const CommandResult& SampleResult() {
-    static const CommandResult r = MatrixResult("A", Sample(), kN, kN);
+    static const CommandResult r = ExportMatrix("A", Sample(), kN, kN);
     return r;
 }
 

@@ -11,13 +11,6 @@
 
 namespace {
 
-RCOMat Block(const RCOMat& m, std::int32_t rows, std::int32_t cols) {
-    RCOMat b(static_cast<std::size_t>(std::max(rows, 0)));
-    for (std::size_t i = 0; i < b.size(); ++i)
-        b[i].assign(m[i].begin(), m[i].begin() + std::max(cols, 0));
-    return b;
-}
-
 ResultPart MatrixPart(std::string name, RCOMat m, std::int32_t rows, std::int32_t cols) {
     ResultPart p;
     p.type = ResultPart::Type::Matrix;
@@ -333,13 +326,13 @@ std::string WriteSource(const CommandResult& r, const ExportOptions& o, ExportFo
 
 // ---- Building ----
 
-CommandResult MatrixResult(std::string command, RCOMat m, std::int32_t rows, std::int32_t cols) {
+CommandResult ExportMatrix(std::string command, RCOMat m, std::int32_t rows, std::int32_t cols) {
     CommandResult r{std::move(command), CommandKind::Matrix, {}, {}};
     r.parts.push_back(MatrixPart({}, std::move(m), rows, cols));
     return r;
 }
 
-CommandResult ScalarResult(std::string command, Extended value) {
+CommandResult ExportScalar(std::string command, Extended value) {
     CommandResult r{std::move(command), CommandKind::Scalar, {}, {}};
     ResultPart p;
     p.type = ResultPart::Type::Scalar;
@@ -348,7 +341,7 @@ CommandResult ScalarResult(std::string command, Extended value) {
     return r;
 }
 
-CommandResult DimensionResult(std::string command, std::int32_t rows, std::int32_t cols) {
+CommandResult ExportDimension(std::string command, std::int32_t rows, std::int32_t cols) {
     CommandResult r{std::move(command), CommandKind::Dimension, {}, {}};
     ResultPart p;
     p.type = ResultPart::Type::Dimension;
@@ -358,8 +351,8 @@ CommandResult DimensionResult(std::string command, std::int32_t rows, std::int32
     return r;
 }
 
-CommandResult FactorResult(std::string command, CommandKind kind, RCOMat first, RCOMat second,
-                           std::int32_t r, std::int32_t c) {
+CommandResult ExportFactors(std::string command, CommandKind kind, RCOMat first, RCOMat second,
+                            std::int32_t r, std::int32_t c) {
     const char* names = kind == CommandKind::QR ? "QR" : kind == CommandKind::LU ? "LU" : "LD";
     CommandResult res{std::move(command), kind, {}, {}};
     res.parts.push_back(MatrixPart(std::string(1, names[0]), std::move(first), r, r));
@@ -367,7 +360,7 @@ CommandResult FactorResult(std::string command, CommandKind kind, RCOMat first, 
     return res;
 }
 
-CommandResult SvdResult(std::string command, RCOMat u, RCOMat s, RCOMat v, std::int32_t r,
+CommandResult ExportSvd(std::string command, RCOMat u, RCOMat s, RCOMat v, std::int32_t r,
                         std::int32_t c) {
     CommandResult res{std::move(command), CommandKind::Svd, {}, {}};
     res.parts.push_back(MatrixPart("U", std::move(u), r, r));
@@ -376,7 +369,7 @@ CommandResult SvdResult(std::string command, RCOMat u, RCOMat s, RCOMat v, std::
     return res;
 }
 
-CommandResult EigenResult(std::string command, std::vector<double> re, std::vector<double> im) {
+CommandResult ExportEigen(std::string command, std::vector<double> re, std::vector<double> im) {
     CommandResult r{std::move(command), CommandKind::Eigenvalues, {}, {}};
     ResultPart p;
     p.type = ResultPart::Type::Eigenvalues;
@@ -387,36 +380,45 @@ CommandResult EigenResult(std::string command, std::vector<double> re, std::vect
     return r;
 }
 
-CommandResult ErrorResult(std::string command, CommandKind kind, std::string message) {
+CommandResult ExportError(std::string command, CommandKind kind, std::string message) {
     return CommandResult{std::move(command), kind, {}, std::move(message)};
 }
 
-CommandResult ResultFromStore(std::string command, const ResultStoreRef& s) {
-    const std::int32_t R = s.rows, C = s.cols;
-    switch (s.kind) {
-        case 1:
-            return ScalarResult(std::move(command), s.scalar);
-        case 2:
-            return DimensionResult(std::move(command), s.dimRows, s.dimCols);
-        case 3:
-        case 4:
-        case 5:
-            return FactorResult(std::move(command), static_cast<CommandKind>(s.kind),
-                                Block(s.matrix2, R, R), Block(s.matrix3, R, C), R, C);
-        case 6:
-            return SvdResult(std::move(command), Block(s.matrix2, R, R), Block(s.svdS, R, C),
-                             Block(s.matrix3, C, C), R, C);
-        case 7: {
-            std::vector<double> re, im;
-            for (std::int32_t k = 1; k <= C; ++k) {
-                re.push_back(s.eigenRe[static_cast<std::size_t>(k)]);
-                im.push_back(s.eigenIm[static_cast<std::size_t>(k)]);
-            }
-            return EigenResult(std::move(command), std::move(re), std::move(im));
+CommandResult ExportOf(std::string command, const Result& result) {
+    const auto shape = [](const RCOMat& m) {
+        return std::pair{static_cast<std::int32_t>(m.size()),
+                         m.empty() ? 0 : static_cast<std::int32_t>(m[0].size())};
+    };
+    struct Visitor {
+        std::string& command;
+        decltype(shape)& shapeOf;
+        CommandResult operator()(const ::MatrixResult& r) const {
+            const auto [rows, cols] = shapeOf(r.value);
+            return ExportMatrix(std::move(command), r.value, rows, cols);
         }
-        default:
-            return MatrixResult(std::move(command), Block(s.matrix, R, C), R, C);
-    }
+        CommandResult operator()(const ::ScalarResult& r) const {
+            return ExportScalar(std::move(command), r.value);
+        }
+        CommandResult operator()(const ::DimensionResult& r) const {
+            return ExportDimension(std::move(command), r.rows, r.cols);
+        }
+        CommandResult operator()(const FactorsResult& r) const {
+            using K = FactorsResult::Kind;
+            const CommandKind kind = r.kind == K::QR   ? CommandKind::QR
+                                     : r.kind == K::LU ? CommandKind::LU
+                                                       : CommandKind::Cholesky;
+            const auto [rows, cols] = shapeOf(r.second);
+            return ExportFactors(std::move(command), kind, r.first, r.second, rows, cols);
+        }
+        CommandResult operator()(const ::SvdResult& r) const {
+            const auto [rows, cols] = shapeOf(r.S);
+            return ExportSvd(std::move(command), r.U, r.S, r.V, rows, cols);
+        }
+        CommandResult operator()(const ::EigenResult& r) const {
+            return ExportEigen(std::move(command), r.re, r.im);
+        }
+    };
+    return std::visit(Visitor{command, shape}, result);
 }
 
 // ---- Writing ----

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "matrix.h"
+#include "results.h"
 
 // The kind of a command's result; the values are the layout codes of the result store.
 enum class CommandKind : std::int32_t {
@@ -49,39 +50,23 @@ struct CommandResult {
 };
 
 // ---- Building a result ----
-CommandResult MatrixResult(std::string command, RCOMat m, std::int32_t rows, std::int32_t cols);
-CommandResult ScalarResult(std::string command, Extended value);
-CommandResult DimensionResult(std::string command, std::int32_t rows, std::int32_t cols);
+CommandResult ExportMatrix(std::string command, RCOMat m, std::int32_t rows, std::int32_t cols);
+CommandResult ExportScalar(std::string command, Extended value);
+CommandResult ExportDimension(std::string command, std::int32_t rows, std::int32_t cols);
 // QR (Q, R), LU (L, U) and Cholesky (L, D): the first factor r x r, the second r x c.
-CommandResult FactorResult(std::string command, CommandKind kind, RCOMat first, RCOMat second,
+CommandResult ExportFactors(std::string command, CommandKind kind, RCOMat first, RCOMat second,
                            std::int32_t r, std::int32_t c);
 // U (r x r), S (r x c), V (c x c).
-CommandResult SvdResult(std::string command, RCOMat u, RCOMat s, RCOMat v, std::int32_t r,
+CommandResult ExportSvd(std::string command, RCOMat u, RCOMat s, RCOMat v, std::int32_t r,
                         std::int32_t c);
 // All n eigenvalues, index 0 .. n-1 (a zero eigenvalue included).
-CommandResult EigenResult(std::string command, std::vector<double> re, std::vector<double> im);
+CommandResult ExportEigen(std::string command, std::vector<double> re, std::vector<double> im);
 // A command that ended with `message` (a shape error line without its leading blank, or a
 // raised error's message with its full stop).
-CommandResult ErrorResult(std::string command, CommandKind kind, std::string message);
+CommandResult ExportError(std::string command, CommandKind kind, std::string message);
 
-// The result store as the Result box's display reads it, by reference; eigenRe and eigenIm
-// are 1-based (index 1 .. cols).
-struct ResultStoreRef {
-    std::int32_t kind;  // layout code 0 .. 7
-    std::int32_t rows;
-    std::int32_t cols;
-    const RCOMat& matrix;   // kind 0
-    const RCOMat& matrix2;  // Q, L, L, U of kinds 3 .. 6
-    const RCOMat& matrix3;  // R, U, D, V of kinds 3 .. 6
-    const RCOMat& svdS;     // S of kind 6
-    Extended scalar;
-    std::int32_t dimRows;
-    std::int32_t dimCols;
-    const std::vector<double>& eigenRe;
-    const std::vector<double>& eigenIm;
-};
-// The result of the command labelled `command` from the store (copies the parts it shows).
-CommandResult ResultFromStore(std::string command, const ResultStoreRef& store);
+// The result a command showed, labelled `command` (copies its parts).
+CommandResult ExportOf(std::string command, const Result& result);
 
 // ---- Writing a result ----
 

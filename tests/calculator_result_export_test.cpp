@@ -47,11 +47,11 @@ ExportOptions Full(char sep = '.') {
 }
 
 CommandResult Lu() {
-    return FactorResult("LU(A)", CommandKind::LU, {{1, 0}, {0.5L, 1}}, {{2, 1}, {0, 1.5L}}, 2, 2);
+    return ExportFactors("LU(A)", CommandKind::LU, {{1, 0}, {0.5L, 1}}, {{2, 1}, {0, 1.5L}}, 2, 2);
 }
 
 CommandResult Eigen() {
-    return EigenResult("Eig(A)", {1, 1, 3, 0}, {-2, 2, 0, 0});
+    return ExportEigen("Eig(A)", {1, 1, 3, 0}, {-2, 2, 0, 0});
 }
 
 struct TextCase {
@@ -69,40 +69,40 @@ std::ostream& operator<<(std::ostream& os, const TextCase& c) {
 using E = ExportFormat;
 
 const TextCase kTexts[] = {
-    {"TsvMatrix", MatrixResult("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Tsv, Shown(), "1\t2\n3\t4.5\n"},
-    {"CsvMatrix", MatrixResult("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Csv, Shown(), "1,2\n3,4.5\n"},
-    {"CsvDecimalComma", MatrixResult("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Csv, Shown(1000, ','),
+    {"TsvMatrix", ExportMatrix("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Tsv, Shown(), "1\t2\n3\t4.5\n"},
+    {"CsvMatrix", ExportMatrix("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Csv, Shown(), "1,2\n3,4.5\n"},
+    {"CsvDecimalComma", ExportMatrix("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Csv, Shown(1000, ','),
      "1;2\n3;4,5\n"},
-    {"TsvDecimalComma", MatrixResult("A", {{-0.25L}}, 1, 1), E::Tsv, Shown(1000, ','), "-0,25\n"},
-    {"OctaveMatrix", MatrixResult("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Octave, Shown(1000, ','),
+    {"TsvDecimalComma", ExportMatrix("A", {{-0.25L}}, 1, 1), E::Tsv, Shown(1000, ','), "-0,25\n"},
+    {"OctaveMatrix", ExportMatrix("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::Octave, Shown(1000, ','),
      "[1 2; 3 4.5]\n"},
-    {"NumPyMatrix", MatrixResult("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::NumPy, Shown(),
+    {"NumPyMatrix", ExportMatrix("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::NumPy, Shown(),
      "np.array([[1, 2], [3, 4.5]])\n"},
-    {"LaTeXMatrix", MatrixResult("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::LaTeX, Shown(),
+    {"LaTeXMatrix", ExportMatrix("A", {{1, 2}, {3, 4.5L}}, 2, 2), E::LaTeX, Shown(),
      "\\begin{bmatrix}\n1 & 2 \\\\\n3 & 4.5\n\\end{bmatrix}\n"},
-    {"TopLeftBlockOnly", MatrixResult("A", {{1, 2, 9}, {3, 4, 9}, {9, 9, 9}}, 2, 2), E::Octave,
+    {"TopLeftBlockOnly", ExportMatrix("A", {{1, 2, 9}, {3, 4, 9}, {9, 9, 9}}, 2, 2), E::Octave,
      Shown(), "[1 2; 3 4]\n"},
-    {"AsShown", MatrixResult("A", {{1.0L / 3, -2.0L / 3}}, 1, 2), E::Octave, Shown(),
+    {"AsShown", ExportMatrix("A", {{1.0L / 3, -2.0L / 3}}, 1, 2), E::Octave, Shown(),
      "[0.333 -0.667]\n"},
-    {"FullPrecision", MatrixResult("A", {{1.0L / 3, -2.0L / 3}}, 1, 2), E::Octave, Full(),
+    {"FullPrecision", ExportMatrix("A", {{1.0L / 3, -2.0L / 3}}, 1, 2), E::Octave, Full(),
      "[0.33333333333333333334 -0.6666666666666666667]\n"},
-    {"ExponentMode", MatrixResult("A", {{1234.56L, -0.001L}}, 1, 2), E::Octave, Shown(0),
+    {"ExponentMode", ExportMatrix("A", {{1234.56L, -0.001L}}, 1, 2), E::Octave, Shown(0),
      "[1.235E+003 -1.000E-003]\n"},
-    {"LaTeXExponentMode", MatrixResult("A", {{1234.56L, -0.001L}}, 1, 2), E::LaTeX, Shown(0),
+    {"LaTeXExponentMode", ExportMatrix("A", {{1234.56L, -0.001L}}, 1, 2), E::LaTeX, Shown(0),
      "\\begin{bmatrix}\n1.235 \\times 10^{3} & -1.000 \\times 10^{-3}\n\\end{bmatrix}\n"},
-    {"LaTeXFullPrecision", MatrixResult("A", {{1.5e-7L}}, 1, 1), E::LaTeX, Full(),
+    {"LaTeXFullPrecision", ExportMatrix("A", {{1.5e-7L}}, 1, 1), E::LaTeX, Full(),
      "\\begin{bmatrix}\n1.5 \\times 10^{-7}\n\\end{bmatrix}\n"},
-    {"NumPyNegativeZero", MatrixResult("A", {{-0.0L, 0.0L}}, 1, 2), E::NumPy, Full(),
+    {"NumPyNegativeZero", ExportMatrix("A", {{-0.0L, 0.0L}}, 1, 2), E::NumPy, Full(),
      "np.array([[-0.0, 0]])\n"},
-    {"OctaveNegativeZero", MatrixResult("A", {{-0.0L}}, 1, 1), E::Octave, Full(), "[-0]\n"},
-    {"OctaveEmpty", MatrixResult("A", {}, 0, 0), E::Octave, Shown(), "[]\n"},
-    {"OctaveRowsWithoutColumns", MatrixResult("A", {{}, {}}, 2, 0), E::Octave, Shown(),
+    {"OctaveNegativeZero", ExportMatrix("A", {{-0.0L}}, 1, 1), E::Octave, Full(), "[-0]\n"},
+    {"OctaveEmpty", ExportMatrix("A", {}, 0, 0), E::Octave, Shown(), "[]\n"},
+    {"OctaveRowsWithoutColumns", ExportMatrix("A", {{}, {}}, 2, 0), E::Octave, Shown(),
      "zeros(2, 0)\n"},
-    {"NumPyEmpty", MatrixResult("A", {}, 0, 0), E::NumPy, Shown(), "np.zeros((0, 0))\n"},
-    {"LaTeXEmpty", MatrixResult("A", {}, 0, 0), E::LaTeX, Shown(),
+    {"NumPyEmpty", ExportMatrix("A", {}, 0, 0), E::NumPy, Shown(), "np.zeros((0, 0))\n"},
+    {"LaTeXEmpty", ExportMatrix("A", {}, 0, 0), E::LaTeX, Shown(),
      "\\begin{bmatrix}\\end{bmatrix}\n"},
-    {"TsvEmpty", MatrixResult("A", {}, 0, 0), E::Tsv, Shown(), ""},
-    {"TsvRowsWithoutColumns", MatrixResult("A", {{}, {}}, 2, 0), E::Tsv, Shown(), "\n\n"},
+    {"TsvEmpty", ExportMatrix("A", {}, 0, 0), E::Tsv, Shown(), ""},
+    {"TsvRowsWithoutColumns", ExportMatrix("A", {{}, {}}, 2, 0), E::Tsv, Shown(), "\n\n"},
     {"OctaveParts", Lu(), E::Octave, Shown(), "L = [1 0; 0.5 1];\nU = [2 1; 0 1.5];\n"},
     {"NumPyParts", Lu(), E::NumPy, Shown(),
      "L = np.array([[1, 0], [0.5, 1]])\nU = np.array([[2, 1], [0, 1.5]])\n"},
@@ -110,11 +110,11 @@ const TextCase kTexts[] = {
     {"LaTeXParts", Lu(), E::LaTeX, Shown(),
      "L = \\begin{bmatrix}\n1 & 0 \\\\\n0.5 & 1\n\\end{bmatrix},\\quad\n"
      "U = \\begin{bmatrix}\n2 & 1 \\\\\n0 & 1.5\n\\end{bmatrix}\n"},
-    {"SvdPartNames", SvdResult("Svd(A)", {{1}}, {{2, 0}}, {{3, 0}, {0, 4}}, 1, 2), E::Octave,
+    {"SvdPartNames", ExportSvd("Svd(A)", {{1}}, {{2, 0}}, {{3, 0}, {0, 4}}, 1, 2), E::Octave,
      Shown(), "U = [1];\nS = [2 0];\nV = [3 0; 0 4];\n"},
-    {"CholeskyPartNames", FactorResult("Chol(A)", CommandKind::Cholesky, {{1}}, {{4}}, 1, 1),
+    {"CholeskyPartNames", ExportFactors("Chol(A)", CommandKind::Cholesky, {{1}}, {{4}}, 1, 1),
      E::Octave, Shown(), "L = [1];\nD = [4];\n"},
-    {"QrPartNames", FactorResult("QR(A)", CommandKind::QR, {{1}}, {{4}}, 1, 1), E::NumPy, Shown(),
+    {"QrPartNames", ExportFactors("QR(A)", CommandKind::QR, {{1}}, {{4}}, 1, 1), E::NumPy, Shown(),
      "Q = np.array([[1]])\nR = np.array([[4]])\n"},
     {"OctaveEigenvalues", Eigen(), E::Octave, Shown(), "[1-2i; 1+2i; 3; 0]\n"},
     {"NumPyEigenvalues", Eigen(), E::NumPy, Shown(),
@@ -123,25 +123,25 @@ const TextCase kTexts[] = {
      "\\begin{bmatrix}\n1 - 2i \\\\\n1 + 2i \\\\\n3 \\\\\n0\n\\end{bmatrix}\n"},
     {"TsvEigenvalues", Eigen(), E::Tsv, Shown(), "1-2i\n1+2i\n3\n0\n"},
     // A tiny imaginary part keeps the complex form, with the text the Result box shows.
-    {"EigenvalueTinyImaginary", EigenResult("Eig(A)", {0.5}, {-1e-20}), E::Octave, Shown(),
+    {"EigenvalueTinyImaginary", ExportEigen("Eig(A)", {0.5}, {-1e-20}), E::Octave, Shown(),
      "[0.5+0i]\n"},
-    {"NoEigenvalues", EigenResult("Eig(A)", {}, {}), E::NumPy, Shown(), "np.zeros(0)\n"},
-    {"TsvScalar", ScalarResult("Det(A)", 3.5L), E::Tsv, Shown(), "3.5\n"},
-    {"LaTeXScalar", ScalarResult("Det(A)", -2e20L), E::LaTeX, Full(), "-2 \\times 10^{20}\n"},
-    {"CsvOneColumnQuotesDecimalCommas", MatrixResult("A", {{1.5L}, {2}}, 2, 1), E::Csv,
+    {"NoEigenvalues", ExportEigen("Eig(A)", {}, {}), E::NumPy, Shown(), "np.zeros(0)\n"},
+    {"TsvScalar", ExportScalar("Det(A)", 3.5L), E::Tsv, Shown(), "3.5\n"},
+    {"LaTeXScalar", ExportScalar("Det(A)", -2e20L), E::LaTeX, Full(), "-2 \\times 10^{20}\n"},
+    {"CsvOneColumnQuotesDecimalCommas", ExportMatrix("A", {{1.5L}, {2}}, 2, 1), E::Csv,
      Shown(1000, ','), "\"1,5\"\n2\n"},
-    {"CsvEigenvaluesDecimalComma", EigenResult("Eig(A)", {0.5}, {-1.5}), E::Csv, Shown(1000, ','),
+    {"CsvEigenvaluesDecimalComma", ExportEigen("Eig(A)", {0.5}, {-1.5}), E::Csv, Shown(1000, ','),
      "\"0,5-1,5i\"\n"},
-    {"TsvDimension", DimensionResult("Dim(A)", 3, 4), E::Tsv, Shown(), "3\t4\n"},
-    {"CsvDimension", DimensionResult("Dim(A)", 3, 4), E::Csv, Shown(1000, ','), "3;4\n"},
-    {"OctaveDimension", DimensionResult("Dim(A)", 3, 4), E::Octave, Shown(), "[3 4]\n"},
-    {"NumPyDimension", DimensionResult("Dim(A)", 3, 4), E::NumPy, Shown(), "(3, 4)\n"},
-    {"LaTeXDimension", DimensionResult("Dim(A)", 3, 4), E::LaTeX, Shown(), "3 \\times 4\n"},
-    {"OctaveError", ErrorResult("inv(A)", CommandKind::Matrix, "Floating point overflow."),
+    {"TsvDimension", ExportDimension("Dim(A)", 3, 4), E::Tsv, Shown(), "3\t4\n"},
+    {"CsvDimension", ExportDimension("Dim(A)", 3, 4), E::Csv, Shown(1000, ','), "3;4\n"},
+    {"OctaveDimension", ExportDimension("Dim(A)", 3, 4), E::Octave, Shown(), "[3 4]\n"},
+    {"NumPyDimension", ExportDimension("Dim(A)", 3, 4), E::NumPy, Shown(), "(3, 4)\n"},
+    {"LaTeXDimension", ExportDimension("Dim(A)", 3, 4), E::LaTeX, Shown(), "3 \\times 4\n"},
+    {"OctaveError", ExportError("inv(A)", CommandKind::Matrix, "Floating point overflow."),
      E::Octave, Shown(), "% Error: Floating point overflow.\n"},
-    {"NumPyError", ErrorResult("inv(A)", CommandKind::Matrix, "Floating point overflow."), E::NumPy,
+    {"NumPyError", ExportError("inv(A)", CommandKind::Matrix, "Floating point overflow."), E::NumPy,
      Shown(), "# Error: Floating point overflow.\n"},
-    {"TsvError", ErrorResult("inv(A)", CommandKind::Matrix, "Floating point overflow."), E::Tsv,
+    {"TsvError", ExportError("inv(A)", CommandKind::Matrix, "Floating point overflow."), E::Tsv,
      Shown(), "Error: Floating point overflow.\n"},
 };
 
@@ -158,16 +158,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportText, ::testing::ValuesIn(kTexts),
 TEST(ExportResult, LabelsStartEachResult) {
     ExportOptions o = Shown();
     o.label = true;
-    const CommandResult r = ScalarResult("Trace(A)", 6);
+    const CommandResult r = ExportScalar("Trace(A)", 6);
     EXPECT_EQ(ExportResult(r, E::Octave, o), "% Trace(A)\n6\n");
     EXPECT_EQ(ExportResult(r, E::NumPy, o), "# Trace(A)\n6\n");
     EXPECT_EQ(ExportResult(r, E::LaTeX, o), "% Trace(A)\n6\n");
     EXPECT_EQ(ExportResult(r, E::Tsv, o), "Trace(A)\n6\n");
     // CSV quotes a label that holds the delimiter or a quote.
-    EXPECT_EQ(ExportResult(ScalarResult("x,\"y\"", 6), E::Csv, o), "\"x,\"\"y\"\"\"\n6\n");
+    EXPECT_EQ(ExportResult(ExportScalar("x,\"y\"", 6), E::Csv, o), "\"x,\"\"y\"\"\"\n6\n");
     o.sep = ',';
-    EXPECT_EQ(ExportResult(ScalarResult("x;y", 6), E::Csv, o), "\"x;y\"\n6\n");
-    EXPECT_EQ(ExportResult(ErrorResult("inv(A)", CommandKind::Matrix, "Singular."), E::Octave,
+    EXPECT_EQ(ExportResult(ExportScalar("x;y", 6), E::Csv, o), "\"x;y\"\n6\n");
+    EXPECT_EQ(ExportResult(ExportError("inv(A)", CommandKind::Matrix, "Singular."), E::Octave,
                            [] {
                                ExportOptions l;
                                l.label = true;
@@ -175,13 +175,13 @@ TEST(ExportResult, LabelsStartEachResult) {
                            }()),
               "% inv(A)\n% Error: Singular.\n");
     // A line break in an error (a pasted field) stays inside the one comment line.
-    EXPECT_EQ(ExportResult(ErrorResult("A", CommandKind::Matrix, "'1\r\n2' is not a number."),
+    EXPECT_EQ(ExportResult(ExportError("A", CommandKind::Matrix, "'1\r\n2' is not a number."),
                            E::NumPy, Shown()),
               "# Error: '1  2' is not a number.\n");
 }
 
 TEST(ExportResult, ValueThatIsNotFiniteIsAFault) {
-    const CommandResult r = ScalarResult("x", std::numeric_limits<Extended>::infinity());
+    const CommandResult r = ExportScalar("x", std::numeric_limits<Extended>::infinity());
     for (const ExportFormat f : {E::Tsv, E::Csv, E::Octave, E::NumPy, E::LaTeX, E::JsonLines}) {
         try {
             ExportResult(r, f, Full());
@@ -210,30 +210,30 @@ TEST(ResultToJsonLine, Layout) {
               "{\"name\":\"U\",\"type\":\"matrix\",\"shape\":[2,2],\"values\":[[\"2\",\"1\"],["
               "\"0\",\"1.5\"]]}"
               "]}\n");
-    EXPECT_EQ(ResultToJsonLine(ScalarResult("Det(A)", 1.0L / 3)),
+    EXPECT_EQ(ResultToJsonLine(ExportScalar("Det(A)", 1.0L / 3)),
               "{\"command\":\"Det(A)\",\"kind\":\"scalar\",\"parts\":[{\"name\":\"\",\"type\":"
               "\"scalar\",\"shape\":[],\"value\":\"0.33333333333333333334\"}]}\n");
-    EXPECT_EQ(ResultToJsonLine(DimensionResult("Dim(B)", 2, 0)),
+    EXPECT_EQ(ResultToJsonLine(ExportDimension("Dim(B)", 2, 0)),
               "{\"command\":\"Dim(B)\",\"kind\":\"dimension\",\"parts\":[{\"name\":\"\",\"type\":"
               "\"dimension\",\"shape\":[2],\"values\":[2,0]}]}\n");
-    EXPECT_EQ(ResultToJsonLine(EigenResult("Eig(A)", {1, -0.5}, {-2, 0})),
+    EXPECT_EQ(ResultToJsonLine(ExportEigen("Eig(A)", {1, -0.5}, {-2, 0})),
               "{\"command\":\"Eig(A)\",\"kind\":\"eigenvalues\",\"parts\":[{\"name\":\"\",\"type\":"
               "\"eigenvalues\",\"shape\":[2],\"values\":[{\"re\":\"1\",\"im\":\"-2\"},"
               "{\"re\":\"-0.5\",\"im\":\"0\"}]}]}\n");
     EXPECT_EQ(
-        ResultToJsonLine(MatrixResult("A", {}, 0, 0)),
+        ResultToJsonLine(ExportMatrix("A", {}, 0, 0)),
         "{\"command\":\"A\",\"kind\":\"matrix\",\"parts\":[{\"name\":\"\",\"type\":\"matrix\","
         "\"shape\":[0,0],\"values\":[]}]}\n");
     // A label that looks like the matrix values' key stays a label.
-    const Json tricky = Json::parse(ResultToJsonLine(
-        FactorResult(",\"values\":0}", CommandKind::LU, {{2}}, {{3}}, 1, 1)));
+    const Json tricky = Json::parse(
+        ResultToJsonLine(ExportFactors(",\"values\":0}", CommandKind::LU, {{2}}, {{3}}, 1, 1)));
     EXPECT_EQ(tricky["command"], ",\"values\":0}");
     EXPECT_EQ(tricky["parts"][0]["values"], Json::parse("[[\"2\"]]"));
     EXPECT_EQ(tricky["parts"][1]["values"], Json::parse("[[\"3\"]]"));
     // An error's text is kept; bytes that are not UTF-8 (a pasted field) become U+FFFD.
     EXPECT_EQ(
         ResultToJsonLine(
-            ErrorResult("A", CommandKind::Matrix, "'\xff\"' is not a valid floating point value.")),
+            ExportError("A", CommandKind::Matrix, "'\xff\"' is not a valid floating point value.")),
         "{\"command\":\"A\",\"kind\":\"matrix\",\"error\":\"'\xEF\xBF\xBD\\\"' is not a valid "
         "floating point value.\"}\n");
 }
@@ -315,7 +315,7 @@ RCOMat NumbersOf(std::string text, ExportFormat f) {
 TEST(RoundTrip, EveryFormatReadsBackBitForBit) {
     for (const Shape s : kShapes) {
         const RCOMat m = Sample(s.rows, s.cols, static_cast<std::uint64_t>(s.rows * 31 + s.cols));
-        const CommandResult r = MatrixResult("A", m, s.rows, s.cols);
+        const CommandResult r = ExportMatrix("A", m, s.rows, s.cols);
         const std::string shape = std::to_string(s.rows) + "x" + std::to_string(s.cols);
         for (const char sep : {'.', ','}) {
             for (const auto& [format, fileFormat] : {std::pair{E::Tsv, MatrixFileFormat::Tsv},
@@ -355,7 +355,7 @@ TEST(RoundTrip, EigenvaluesAndScalarsReadBack) {
     }
     re.push_back(5e-324);  // a double denormal, widened exactly
     im.push_back(-5e-324);
-    const Json j = Json::parse(ResultToJsonLine(EigenResult("Eig(A)", re, im)));
+    const Json j = Json::parse(ResultToJsonLine(ExportEigen("Eig(A)", re, im)));
     const Json& values = j["parts"][0]["values"];
     ASSERT_EQ(values.size(), re.size());
     for (std::size_t k = 0; k < re.size(); ++k) {
@@ -363,7 +363,7 @@ TEST(RoundTrip, EigenvaluesAndScalarsReadBack) {
         EXPECT_TRUE(SameBits(TextToExtended(values[k]["im"].get<std::string>(), '.'), im[k]));
     }
     // Octave's complex literals split at the sign between the parts.
-    const std::string octave = ExportResult(EigenResult("Eig(A)", re, im), E::Octave, Full());
+    const std::string octave = ExportResult(ExportEigen("Eig(A)", re, im), E::Octave, Full());
     std::istringstream in(octave.substr(1, octave.size() - 3));
     std::string item;
     for (std::size_t k = 0; std::getline(in, item, ';'); ++k) {
@@ -382,7 +382,7 @@ TEST(RoundTrip, EigenvaluesAndScalarsReadBack) {
         }
     }
     const Extended x = 0x1.23456789abcdefp-14000L;
-    const Json s = Json::parse(ResultToJsonLine(ScalarResult("Det(A)", x)));
+    const Json s = Json::parse(ResultToJsonLine(ExportScalar("Det(A)", x)));
     EXPECT_TRUE(SameBits(TextToExtended(s["parts"][0]["value"].get<std::string>(), '.'), x));
 }
 
@@ -393,12 +393,6 @@ struct StoreCase {
     void (TForm1::*handler)();
     std::int32_t kind;
 };
-
-ResultStoreRef StoreOf(const TForm1& f, std::int32_t kind) {
-    return ResultStoreRef{
-        kind,       f.ResultRows,   f.ResultCols, f.ResultMatrix, f.ResultMatrix2, f.ResultMatrix3,
-        f.OperandA, f.ResultScalar, f.DimRows,    f.DimCols,      f.EigenRe,       f.EigenIm};
-}
 
 // The Result box lines of one result, laid out from its JSON values: each value read back,
 // formatted as the box formats it.
@@ -430,9 +424,7 @@ Lines LinesFromJson(const Json& j, Extended scale) {
         } else {
             lines.push_back("");
             for (const Json& v : part["values"]) {
-                const Extended re = TextToExtended(v["re"].get<std::string>(), '.');
                 const Extended im = TextToExtended(v["im"].get<std::string>(), '.');
-                if (re == 0 && im == 0) continue;  // the box shows no line for the eigenvalue 0
                 std::string line(1, ' ');
                 line.append(field(v["re"]));
                 if (im != 0) line.append(1, '+').append(field(v["im"])).append(1, 'i');
@@ -444,7 +436,7 @@ Lines LinesFromJson(const Json& j, Extended scale) {
     return lines;
 }
 
-TEST(ResultFromStore, JsonMatchesTheResultBox) {
+TEST(ExportOf, JsonMatchesTheResultBox) {
     const StoreCase cases[] = {
         {"A", &TForm1::SpeedButton1Click, 0},        {"inv(A)", &TForm1::SpeedButton6Click, 0},
         {"Det(A)", &TForm1::SpeedButton32Click, 1},  {"Dim(A)", &TForm1::SpeedButton19Click, 2},
@@ -458,7 +450,8 @@ TEST(ResultFromStore, JsonMatchesTheResultBox) {
     for (const StoreCase& c : cases) {
         const Lines shown = s.Click(c.handler);
         ASSERT_TRUE(s.errors.empty()) << c.label;
-        const CommandResult r = ResultFromStore(c.label, StoreOf(s.form, c.kind));
+        ASSERT_TRUE(s.form.LastResult.has_value()) << c.label;
+        const CommandResult r = ExportOf(c.label, *s.form.LastResult);
         EXPECT_EQ(static_cast<std::int32_t>(r.kind), c.kind);
         const Json j = Json::parse(ResultToJsonLine(r));
         EXPECT_EQ(LinesFromJson(j, s.form.PrecisionScale), shown) << c.label;
@@ -510,12 +503,12 @@ class Python : public ::testing::Test {
 TEST_F(Python, JsonLinesParseWithTheJsonModule) {
     const std::vector<CommandResult> results = {
         Lu(),
-        MatrixResult("A", Sample(3, 4, 9), 3, 4),
-        ScalarResult("Det(A)", -1e-4900L),
-        DimensionResult("Dim(A)", 3, 4),
-        EigenResult("Eig(A)", {0.5, 0.5}, {0.8660254037844386, -0.8660254037844386}),
-        MatrixResult("A'", {}, 0, 0),
-        ErrorResult("inv(A)", CommandKind::Matrix, "Floating point division by zero."),
+        ExportMatrix("A", Sample(3, 4, 9), 3, 4),
+        ExportScalar("Det(A)", -1e-4900L),
+        ExportDimension("Dim(A)", 3, 4),
+        ExportEigen("Eig(A)", {0.5, 0.5}, {0.8660254037844386, -0.8660254037844386}),
+        ExportMatrix("A'", {}, 0, 0),
+        ExportError("inv(A)", CommandKind::Matrix, "Floating point division by zero."),
     };
     std::string jsonl, expected;
     for (const CommandResult& r : results) {
@@ -612,19 +605,19 @@ for line in open(sys.argv[1], encoding="utf-8"):
 // against the JSON values read as floats, shape and value.
 TEST_F(Python, OctaveAndNumPyFormsEvaluateInNumPy) {
     const std::vector<CommandResult> results = {
-        MatrixResult("A", Sample(4, 3, 21), 4, 3),
-        MatrixResult("A", {{1.5L}}, 1, 1),
-        MatrixResult("A", {{1, -2, 3.25L}}, 1, 3),
-        MatrixResult("A", {{1}, {-2}, {1e-300L}}, 3, 1),
-        MatrixResult("A", {}, 0, 0),
-        MatrixResult("A", {{}, {}}, 2, 0),
+        ExportMatrix("A", Sample(4, 3, 21), 4, 3),
+        ExportMatrix("A", {{1.5L}}, 1, 1),
+        ExportMatrix("A", {{1, -2, 3.25L}}, 1, 3),
+        ExportMatrix("A", {{1}, {-2}, {1e-300L}}, 3, 1),
+        ExportMatrix("A", {}, 0, 0),
+        ExportMatrix("A", {{}, {}}, 2, 0),
         Lu(),
-        SvdResult("Svd(A)", {{1, 0}, {0, 1}}, {{3, 0, 0}, {0, 2, 0}},
+        ExportSvd("Svd(A)", {{1, 0}, {0, 1}}, {{3, 0, 0}, {0, 2, 0}},
                   {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, 3),
-        EigenResult("Eig(A)", {1, 1, 3, -0.5}, {-2, 2, 0, 1e-3}),
-        EigenResult("Eig(A)", {2, 3}, {0, 0}),
-        ScalarResult("Det(A)", -12.5L),
-        DimensionResult("Dim(A)", 3, 4),
+        ExportEigen("Eig(A)", {1, 1, 3, -0.5}, {-2, 2, 0, 1e-3}),
+        ExportEigen("Eig(A)", {2, 3}, {0, 0}),
+        ExportScalar("Det(A)", -12.5L),
+        ExportDimension("Dim(A)", 3, 4),
     };
     std::string cases;
     for (const CommandResult& r : results)
