@@ -1,7 +1,9 @@
 // The calculator's window: the fixed-size main window over the Qt-free core TForm1.  It
 // copies the input widgets' text into the form before a handler runs, runs the handler
 // through Dispatch(), appends the Result lines the handler produced to the Result box in one
-// batch, and reports an error in a message box.
+// batch, and reports an error in a message box, with the offending text selected in its box.
+// It follows the desktop's light or dark palette, can be driven entirely from the keyboard,
+// names every control for screen readers, and keeps the user's work between runs.
 #pragma once
 
 #include <QMainWindow>
@@ -14,12 +16,15 @@
 #include <string>
 #include <string_view>
 
+#include "calc_error.h"
 #include "commands.h"
 #include "form.h"
+#include "work_store.h"
 
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -29,13 +34,15 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // The project's home page, opened by Help → Homepage and the tool bar.
-    static constexpr const char* kHomePage = "https://quillmark.example.org/";
     // The size of the client area: 769 wide (panels 209 + 223 + 337), and a 20-pixel menu
-    // bar, a 25-pixel tool bar and 506 pixels of panels high.  With a 4-pixel frame and a
-    // 31-pixel caption this is an outer size of 777 × 586.
+    // bar, a 25-pixel tool bar, 506 pixels of panels and a 22-pixel status bar high.
     static constexpr int kClientWidth = 769;
-    static constexpr int kClientHeight = 551;
+    static constexpr int kStatusBarHeight = 22;
+    static constexpr int kClientHeight = 551 + kStatusBarHeight;
+
+    // The project's home page (the build's QUILLMARK_HOMEPAGE); empty when it has none, and
+    // then Homepage opens the manual's About section.
+    static QString homePage();
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -52,10 +59,35 @@ class MainWindow : public QMainWindow {
     QToolButton* commandButton(std::string_view name) const;
     // The pop-up menu of one of the three boxes.
     QMenu* boxMenu(const QPlainTextEdit* box) const;
+    QAction* saveAction() const { return saveAction_; }
     QAction* clearAction() const { return clearAction_; }
+    QAction* resetAction() const { return resetAction_; }
     QAction* exitAction() const { return exitAction_; }
+    QAction* autoRunAction() const { return autoRunAction_; }
     QAction* manualAction() const { return manualAction_; }
     QAction* homepageAction() const { return homepageAction_; }
+    QAction* aboutAction() const { return aboutAction_; }
+
+    // ---- the status bar ----
+    // The window's own notices (a precision text that does not convert, work that could not
+    // be restored or saved) stand in a label at the left of the status bar until replaced.
+    // A temporary message (QStatusBar::showMessage) covers the label while it shows, and
+    // permanent widgets (QStatusBar::addPermanentWidget) sit at the right.
+    void showNotice(const QString& text);
+    QString notice() const;
+
+    // ---- colours ----
+    // Whether the desktop's palette is dark (its window colour is), and the colours the
+    // window paints with for it.  The light look is the classic sky blue.
+    struct Look {
+        bool dark = false;
+        QColor centralTop, centralBottom;  // the gradient behind the window
+        QColor sideTop, sideBottom;        // the gradient of the left and right panels
+        QColor calculateTitle;             // the title of the "Calculate" group
+        QColor invalidBase;                // the precision box holding a text that fails
+    };
+    const Look& look() const { return look_; }
+    static Look LookFor(const QPalette& desktop);
 
     // ---- what reaches outside the window; each can be replaced (the tests do) ----
     // Shows an error message (the reported text, ending in a full stop).  Default: a
@@ -66,58 +98,103 @@ class MainWindow : public QMainWindow {
     // save dialog.
     using SavePathChooser = std::function<std::optional<QString>()>;
     void setSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
-    // Hands a file or web address to the desktop.  Default: QDesktopServices::openUrl.
-    using UrlOpener = std::function<void(const QUrl& url)>;
+    // Hands a file or web address to the desktop; false when the desktop could not open it.
+    // Default: QDesktopServices::openUrl.
+    using UrlOpener = std::function<bool(const QUrl& url)>;
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
 
     // Where the user manual is looked for: beside the executable (the build tree), then in
     // the installed documentation folder.
     QString manualPath() const;
+    // The text of Help → About: version, build, Qt version, licence.
+    static QString aboutText();
 
     // Runs one form handler as a click would: inputs in, handler, new Result lines out,
     // error reported.  Returns false when the handler reported an error.
     bool runHandler(void (TForm1::*handler)());
 
+    // True while a command runs (today only the automatic run reports it).
+    bool isBusy() const { return busy_; }
+
+    // The work store the window restores from and saves to.
+    const WorkStore& workStore() const { return store_; }
+    // How the work was restored when the window was made.
+    WorkStore::Load restoredFrom() const { return restored_; }
+
   public slots:
     void clearResult();   // File → Clear, F8, the Result box's "Clear"
-    void saveResult();    // the Result box's "Save"
+    void saveResult();    // File → Save…, Ctrl+S, the Result box's "Save"
+    void resetWork();     // File → Reset: the start contents
+    void saveWork();      // writes the work for the next start
     void openManual();    // Help → Manual, F1
     void openHomepage();  // Help → Homepage and the tool bar
+    void showAbout();     // Help → About Quillmark
 
   protected:
     // The window keeps its designed size: a request to maximise it or fill the screen is
-    // turned back into the normal state.
+    // turned back into the normal state.  A new desktop palette changes the look.
     void changeEvent(QEvent* event) override;
+    // However the window closes (Esc, Exit, the window manager), the work is saved first.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildMenus();
     void buildToolBar();
     void buildPanels();
+    void buildStatusBar();
+    void buildTabOrder();
     QToolButton* makeCommandButton(const CommandInfo& command, QWidget* group);
     void buildBoxMenu(QPlainTextEdit* box, bool isResult);
+    void applyLook();
     void precisionChanged(const QString& text);
+    void markPrecision(bool invalid);
+
+    // Esc.  While idle it closes the window; while a command runs it must not close it.
+    // Returns true when it dealt with the key.
+    bool escapePressed();
+
+    void restoreWork();
+    SavedWork currentWork() const;
+    void showWork(const SavedWork& work);
 
     void copyInputsToForm();
     void showNewResultLines();
     void resetResultBox();
     void setBusy(bool busy);
     void reportError(const QString& message);
-    // Dispatches `action`; the error text (if any) is stored in `error`.
-    bool dispatch(const std::function<void()>& action, std::optional<QString>& error);
+    void showErrorPlace(const TextPlace& place);
+    void announce(const QString& text);
+    bool openUrl(const QUrl& url, const QString& what);
+    // Dispatches `action`; the error text (if any) is stored in `error`, and where the
+    // offending text lies in `place` when the error says so.
+    bool dispatch(const std::function<void()>& action, std::optional<QString>& error,
+                  std::optional<TextPlace>* place = nullptr);
 
     TForm1 form_;
+    WorkStore store_;
+    WorkStore::Load restored_ = WorkStore::Load::Missing;
+    Look look_;
 
     QPlainTextEdit* richEdit1_ = nullptr;
     QPlainTextEdit* richEdit2_ = nullptr;
     QPlainTextEdit* richEdit3_ = nullptr;
     QLineEdit* edit1_ = nullptr;
     QComboBox* comboBox1_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QAction* saveAction_ = nullptr;
     QAction* clearAction_ = nullptr;
+    QAction* resetAction_ = nullptr;
     QAction* exitAction_ = nullptr;
+    QAction* autoRunAction_ = nullptr;
     QAction* manualAction_ = nullptr;
     QAction* homepageAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
     std::map<std::string, QToolButton*, std::less<>> buttons_;
     std::map<const QPlainTextEdit*, QMenu*> boxMenus_;
+    QWidget* centralPanel_ = nullptr;
+    QWidget* leftPanel_ = nullptr;
+    QWidget* rightPanel_ = nullptr;
+    QGroupBox* calculateGroup_ = nullptr;
 
     // How much of form_.RichEdit3 the Result widget shows: its first shownLines_ lines, the
     // last of them as shownLast_ (a handler may extend that line).
@@ -126,6 +203,9 @@ class MainWindow : public QMainWindow {
     // Set when a handler emptied the Result box while it ran (the automatic run does).
     bool resultCleared_ = false;
     bool busy_ = false;
+    // The last precision text that converted: the precision in force.
+    QString validPrecision_;
+    bool precisionInvalid_ = false;
 
     ErrorPresenter presentError_;
     SavePathChooser chooseSavePath_;
