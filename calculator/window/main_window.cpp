@@ -861,6 +861,7 @@ void MainWindow::saveResult() {
 }
 
 QString MainWindow::manualPath() const {
+    if (!manualPath_.isEmpty()) return manualPath_;
     const QDir dir(QCoreApplication::applicationDirPath());
     const QString beside = dir.filePath(QStringLiteral("manual.html"));
     const QString installed =

@@ -104,8 +104,9 @@ class MainWindow : public QMainWindow {
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
 
     // Where the user manual is looked for: beside the executable (the build tree), then in
-    // the installed documentation folder.
+    // the installed documentation folder; or where setManualPath() says.
     QString manualPath() const;
+    void setManualPath(QString path) { manualPath_ = std::move(path); }
     // The text of Help → About: version, build, Qt version, licence.
     static QString aboutText();
 
@@ -210,4 +211,5 @@ class MainWindow : public QMainWindow {
     ErrorPresenter presentError_;
     SavePathChooser chooseSavePath_;
     UrlOpener openUrl_;
+    QString manualPath_;
 };
