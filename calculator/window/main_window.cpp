@@ -284,6 +284,8 @@ MainWindow::MainWindow(QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
 
     restoreWork();
+    // The desktop's palette can change while the window is open (a switch to a dark theme).
+    qApp->installEventFilter(this);
     // A logout ends the program without closing the window first.
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { saveWork(); });
@@ -300,16 +302,17 @@ QString MainWindow::homePage() {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        applyLook();
-        return;
-    }
     if (event->type() != QEvent::WindowStateChange) return;
     const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (windowState() & grown) {
         setWindowState(windowState() & ~grown);
         resize(kClientWidth, kClientHeight);
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) applyLook();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -133,8 +133,10 @@ class MainWindow : public QMainWindow {
 
   protected:
     // The window keeps its designed size: a request to maximise it or fill the screen is
-    // turned back into the normal state.  A new desktop palette changes the look.
+    // turned back into the normal state.
     void changeEvent(QEvent* event) override;
+    // A new desktop palette changes the look.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // However the window closes (Esc, Exit, the window manager), the work is saved first.
     void closeEvent(QCloseEvent* event) override;
 
