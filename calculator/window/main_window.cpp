@@ -615,8 +615,6 @@ void MainWindow::announce(const QString& text) {
     if (QAccessible::isActive()) {
         QAccessibleEvent event(richEdit3_, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
-        QAccessibleEvent alert(richEdit3_, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
     }
 }
 
