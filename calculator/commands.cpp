@@ -126,14 +126,14 @@ constexpr std::array<CommandInfo, kCommandCount> kCommands{{
 
 // ---- compile-time checks of the table ----
 
-// Buttons, names and accessible names are each unique.
+// Buttons, names and accessible names are each unique.  (Handlers are compared in the
+// window test: comparing member pointers is not a constant expression in every build.)
 constexpr bool KeysUnique() {
     for (std::size_t i = 0; i < kCommands.size(); ++i)
         for (std::size_t j = i + 1; j < kCommands.size(); ++j) {
             const CommandInfo &a = kCommands[i], &b = kCommands[j];
             if (a.button == b.button || a.name == b.name || a.accessibleName == b.accessibleName)
                 return false;
-            if (a.handler == b.handler) return false;
         }
     return true;
 }
@@ -191,7 +191,7 @@ constexpr bool GlyphsWellFormed() {
 }
 
 static_assert(kCommands.size() == kCommandCount);
-static_assert(KeysUnique(), "a button, name, accessible name or handler appears twice");
+static_assert(KeysUnique(), "a button, name or accessible name appears twice");
 static_assert(GridCovered(), "the buttons must cover the 15 x 3 grid once, in grid order");
 static_assert(AutoRunComplete(), "the automatic run must hold each position 0..42 once");
 static_assert(GlyphsWellFormed(), "every command of the run needs a picture; AuTo has none");

@@ -297,6 +297,10 @@ class WindowMainTest : public QObject {
             objectNames << button->objectName();
         }
         QCOMPARE(objectNames.size(), 44);
+        // Each button runs a handler of its own.
+        for (std::size_t i = 0; i < AllCommands().size(); ++i)
+            for (std::size_t j = i + 1; j < AllCommands().size(); ++j)
+                QVERIFY(AllCommands()[i].handler != AllCommands()[j].handler);
         // The "AuTo" button covers rows 13 and 14 of the right column.
         QCOMPARE(window_->commandButton("AuTo")->geometry(), QRect(152, 440, 65, 57));
     }
