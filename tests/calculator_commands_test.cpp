@@ -182,10 +182,8 @@ TEST_P(CommandResults, PrintTheWholeResult) {
     s.form.Edit1 = c.x;
     EXPECT_EQ(s.Click(c.handler), c.expected);
     EXPECT_TRUE(s.errors.empty()) << s.errors.front();
-    // The display resets the kind; a command that stopped with its own message leaves it.
-    if (c.expected.front().back() == '=') {
-        EXPECT_EQ(s.form.ResultKind, 0);
-    }
+    // A command that printed keeps its value; one that stopped with its own message has none.
+    EXPECT_EQ(s.form.LastResult.has_value(), c.expected.front().back() == '=');
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"4 3", "6 3"},
                    {},
                    "1",
-                   {"LU(A)=", "", "   L:", Cells({"1", "0"}), Cells({"1.5", "1"}), "", "   U:",
-                    Cells({"4", "3"}), Cells({"0", "-1.5"}), ""}},
+                   {"LU(A)=", "", "   L:", Cells({"1", "0"}), Cells({"1.5", "1"}), "",
+                    "   U:", Cells({"4", "3"}), Cells({"0", "-1.5"}), ""}},
         ResultCase{"LUZeroPivot",
                    &TForm1::SpeedButton30Click,
                    {},
@@ -342,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"4 2", "100 3"},
                    {},
                    "1",
-                   {"Chol(A)=", "", "   L:", Cells({"1", "0"}), Cells({"0.5", "1"}), "", "   D:",
-                    Cells({"4", "0"}), Cells({"0", "2"}), ""}},
+                   {"Chol(A)=", "", "   L:", Cells({"1", "0"}), Cells({"0.5", "1"}), "",
+                    "   D:", Cells({"4", "0"}), Cells({"0", "2"}), ""}},
         ResultCase{"NoCholesky",
                    &TForm1::SpeedButton36Click,
                    {},
@@ -362,15 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-3"},
                    {},
                    "1",
-                   {"Svd(A)=", "", "   U:", Cells({"1"}), "", "   S:", Cells({"3"}), "", "   V:",
-                    Cells({"-1"}), ""}},
-        ResultCase{
-            "SvdEmpty",
-            &TForm1::SpeedButton42Click,
-            {},
-            {"   "},
-            "1",
-            {"Svd(B)=", "", "   U:", Cells({"1"}), "", "   S:", "", "", "   V:", ""}},
+                   {"Svd(A)=", "", "   U:", Cells({"1"}), "", "   S:", Cells({"3"}), "",
+                    "   V:", Cells({"-1"}), ""}},
+        ResultCase{"SvdEmpty",
+                   &TForm1::SpeedButton42Click,
+                   {},
+                   {"   "},
+                   "1",
+                   {"Svd(B)=", "", "   U:", Cells({"1"}), "", "   S:", "", "", "   V:", ""}},
         ResultCase{"NormRow",
                    &TForm1::SpeedButton14Click,
                    {"3 4 0"},

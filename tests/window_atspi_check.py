@@ -163,8 +163,8 @@ def inner(program):
                 failures.append(f"no button is named {name!r}")
             elif buttons[name].description != description:
                 failures.append(f"{name!r} is described as {buttons[name].description!r}")
-        grid = [n for n in buttons if n not in ("Clear the Result box", "Open the homepage",
-                                                 "More tools")]
+        grid = [spoken_name(pyatspi, n) for n, in_tool_bar in controls
+                if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and not in_tool_bar]
         if len(grid) != 44:
             failures.append(f"{len(grid)} command buttons are named, not 44")
         for field in ("Matrix A", "Matrix B", "Coefficient x", "Precision", "Result"):

@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "main_window.h"
 
@@ -46,6 +48,17 @@ class WindowFixture {
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Waits until the window's run has ended.
+    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), 60000); }
+
+    // Clicks a command's button and waits until its run has ended.
+    void click(std::string_view name) {
+        QToolButton* button = window->commandButton(name);
+        QVERIFY(button != nullptr);
+        button->click();
+        waitIdle();
     }
 
     void reset() {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -115,12 +116,12 @@ class WindowKeyboardTest : public QObject {
         w()->matrixABox()->selectAll();
         w()->matrixABox()->paste();
         QCOMPARE(w()->matrixABox()->toPlainText(), QStringLiteral("1\t2\n3\t4"));
-        w()->commandButton("Dim(A)")->click();
+        f_.click("Dim(A)");
         QCOMPARE(w()->resultBox()->toPlainText().simplified(), QStringLiteral("Dim(A)= 2*2"));
     }
 
     void toolBarIsNotATabStop() {
-        for (const char* name : {"toolClear", "toolHomepage"})
+        for (const char* name : {"toolClear", "toolHomepage", "toolStop"})
             QCOMPARE(w()->findChild<QToolButton*>(name)->focusPolicy(), Qt::NoFocus);
     }
 
@@ -146,12 +147,13 @@ class WindowKeyboardTest : public QObject {
         w()->matrixABox()->setPlainText("4 -2 1\n3 6 -4\n2 1 8");
         w()->matrixBBox()->setPlainText("2 1\n1 3");
         QToolButton* button = w()->commandButton(command.toStdString());
-        button->click();
+        f_.click(command.toStdString());
         const Lines clicked = w()->form().RichEdit3;
         w()->clearAction()->trigger();
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(button->hasFocus());
         QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        f_.waitIdle();
         QCOMPARE(w()->form().RichEdit3, clicked);
         QVERIFY(f_.errors.isEmpty());
     }
@@ -160,6 +162,7 @@ class WindowKeyboardTest : public QObject {
     void clickKeepsTheFocus() {
         w()->matrixBBox()->setFocus();
         QTest::mouseClick(w()->commandButton("B"), Qt::LeftButton);
+        f_.waitIdle();
         QVERIFY(w()->matrixBBox()->hasFocus());
         QVERIFY(w()->resultBox()->toPlainText().startsWith("B="));
     }
@@ -196,7 +199,7 @@ class WindowKeyboardTest : public QObject {
     void shortcut() {
         QFETCH(QString, keys);
         QFETCH(QString, place);
-        w()->commandButton("A")->click();
+        f_.click("A");
         const QString saved = f_.dataDir->filePath("saved.txt");
         f_.savePath = saved;
         QWidget* target = focusPlace(place);
@@ -208,6 +211,7 @@ class WindowKeyboardTest : public QObject {
         Qt::KeyboardModifiers mods = combination.keyboardModifiers();
         if (combination.key() == Qt::Key_Enter) mods |= Qt::KeypadModifier;
         QTest::keyClick(target, combination.key(), mods);
+        if (w()->isVisible()) f_.waitIdle();
 
         if (keys == "Ctrl+S") {
             QVERIFY(QFile::exists(saved));
@@ -229,15 +233,23 @@ class WindowKeyboardTest : public QObject {
         QVERIFY(f_.errors.isEmpty());
     }
 
-    // While a command runs Esc does not close the window (it is the key that stops the
-    // command); Ctrl+Q and Exit still close it.
-    void escapeWhileBusyKeepsTheWindow() {
-        w()->form().OnBusyChanged(true);
-        QVERIFY(w()->isBusy());
-        QTest::keyClick(w()->matrixABox(), Qt::Key_Escape);
+    // While a command runs Esc stops it and does not close the window; Ctrl+Q closes the
+    // window (and so stops the run) whatever the focus.
+    void escapeWhileRunningKeepsTheWindow() {
+        w()->matrixABox()->setPlainText("0 -1\n1 0");
+        w()->coefficientBox()->setText("1e9");  // about 10^9 products: runs until stopped
+        w()->commandButton("A^x")->click();
+        QVERIFY(w()->isRunning());
+        QTest::keyClick(w()->resultBox(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!w()->isRunning(), 2000);
         QVERIFY(w()->isVisible());
-        QTest::keyClick(w()->matrixABox(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w()->statusText()->text(), QStringLiteral("Stopped"));
+        w()->commandButton("A^x")->click();
+        QVERIFY(w()->isRunning());
+        QTest::keyClick(w()->resultBox(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!w()->isVisible());
+        QVERIFY(!w()->isRunning());
+        QVERIFY(f_.errors.isEmpty());
     }
 
     void tooltipsShowTheKeys() {
@@ -288,10 +300,10 @@ class WindowKeyboardTest : public QObject {
     // reaches a screen reader only through a live accessibility bus; the AT-SPI check
     // listens for it.)
     void newResultIsAnnounced() {
-        w()->commandButton("inv(A)")->click();
+        f_.click("inv(A)");
         QCOMPARE(w()->resultBox()->accessibleDescription(),
                  QStringLiteral("Inverse of A: result added"));
-        w()->commandButton("AuTo")->click();
+        f_.click("AuTo");
         QCOMPARE(w()->resultBox()->accessibleDescription(),
                  QStringLiteral("Automatic run of all commands: result added"));
     }

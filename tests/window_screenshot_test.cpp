@@ -63,6 +63,15 @@ class WindowScreenshotTest : public QObject {
     QStringList errors_;
     QTemporaryDir work_;
 
+    // Clicks a command button and waits until its run has ended, as a user waits for the
+    // result before the next click.
+    void clickCommand(const std::string& name) {
+        QToolButton* button = window_->commandButton(name);
+        QVERIFY(button != nullptr);
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 60000);
+    }
+
     // Saves the picture of the screen (X servers: `import -window root`) or of the window.
     void shoot(const QString& name) {
         const QString dir = qEnvironmentVariable("QUILLMARK_SHOT_DIR");
@@ -141,21 +150,8 @@ class WindowScreenshotTest : public QObject {
         }
     }
 
-    // The keyboard focus on a command button and a precision text that does not convert:
-    // the focus frame, the marked box and the status bar.
-    void keyboardPicture() {
-        QToolButton* button = window_->commandButton("inv(B)");
-        button->setFocus(Qt::TabFocusReason);
-        window_->precisionBox()->setCurrentText(QStringLiteral("3x"));
-        shoot(QStringLiteral("keyboard"));
-        QVERIFY(button->hasFocus());
-        QVERIFY(window_->notice().startsWith(QStringLiteral("Precision: '3x'")));
-        window_->precisionBox()->setCurrentText(QStringLiteral("3"));
-        QVERIFY(window_->notice().isEmpty());
-    }
-
     void afterAutomaticRun() {
-        window_->commandButton("AuTo")->click();
+        clickCommand("AuTo");
         shoot(QStringLiteral("auto"));
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
         QVERIFY(window_->resultBox()->toPlainText().startsWith(QStringLiteral("A=\n")));
@@ -169,6 +165,19 @@ class WindowScreenshotTest : public QObject {
                 if (night ? l > 155 : l < 100) ++ink;
             }
         QVERIFY(ink > 50);
+    }
+
+    // The keyboard focus on a command button and a precision text that does not convert:
+    // the focus frame, the marked box and the status bar.
+    void keyboardPicture() {
+        QToolButton* button = window_->commandButton("inv(B)");
+        button->setFocus(Qt::TabFocusReason);
+        window_->precisionBox()->setCurrentText(QStringLiteral("3x"));
+        shoot(QStringLiteral("keyboard"));
+        QVERIFY(button->hasFocus());
+        QVERIFY(window_->notice().startsWith(QStringLiteral("Precision: '3x'")));
+        window_->precisionBox()->setCurrentText(QStringLiteral("3"));
+        QVERIFY(window_->notice().isEmpty());
     }
 
     void cleanupTestCase() { window_.reset(); }

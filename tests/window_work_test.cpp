@@ -37,8 +37,8 @@ class WindowWorkTest : public QObject {
         w()->matrixBBox()->setPlainText("1 2 3\n4 5 6\n\n");
         w()->coefficientBox()->setText("2.5");
         w()->precisionBox()->setCurrentText("5");
-        w()->commandButton("inv(A)")->click();
-        w()->commandButton("A*x")->click();
+        f_.click("inv(A)");
+        f_.click("A*x");
         QVERIFY(f_.errors.isEmpty());
     }
 
@@ -107,7 +107,7 @@ class WindowWorkTest : public QObject {
         QCOMPARE(w()->form().RichEdit3, result);
         QCOMPARE(w()->resultBox()->toPlainText(), shown);
         // The next command goes on below the restored lines.
-        w()->commandButton("B")->click();
+        f_.click("B");
         QCOMPARE(w()->resultBox()->toPlainText().left(shown.size()), shown);
         QVERIFY(f_.errors.isEmpty());
     }
@@ -133,7 +133,7 @@ class WindowWorkTest : public QObject {
         f_.makeWindow();
         w()->matrixABox()->clear();
         w()->matrixBBox()->setPlainText("\n\n");
-        w()->commandButton("A")->click();  // "A=" and an empty line
+        f_.click("A");  // "A=" and an empty line
         const Lines result = w()->form().RichEdit3;
         w()->close();
         f_.window.reset();
@@ -283,7 +283,7 @@ class WindowWorkTest : public QObject {
         w()->matrixABox()->setPlainText(a);
         w()->matrixBBox()->setPlainText(b);
         w()->coefficientBox()->setFocus();
-        w()->commandButton(command.toStdString())->click();
+        f_.click(command.toStdString());
         QCOMPARE(f_.errors, QStringList{message});
         auto* edit = w()->findChild<QPlainTextEdit*>(box);
         QVERIFY(edit->hasFocus());
@@ -297,7 +297,7 @@ class WindowWorkTest : public QObject {
         f_.makeWindow();
         w()->coefficientBox()->setText("two");
         w()->coefficientBox()->setFocus();
-        w()->commandButton("A*x")->click();
+        f_.click("A*x");
         QCOMPARE(f_.errors, QStringList{"'two' is not a valid floating point value."});
         QVERIFY(w()->coefficientBox()->hasFocus());
         QVERIFY(!w()->matrixABox()->textCursor().hasSelection());

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,18 +23,24 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QShortcutEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <clocale>
 
+#include "auto_run.h"
 #include "glyphs.h"
 #include "result_file.h"
+#include "thread_pool.h"
 
 #ifndef QUILLMARK_HOMEPAGE
 #define QUILLMARK_HOMEPAGE ""
@@ -252,10 +259,12 @@ MainWindow::MainWindow(QWidget* parent)
     // formats and reads numbers with its own decimal separator and must see the C rules.
     std::setlocale(LC_NUMERIC, "C");
     form_.DecimalSeparator = LocaleDecimalSeparator();
+    pool_ = std::make_unique<ThreadPool>(ThreadPool::DefaultThreads());
+    form_.Pool = pool_.get();
     form_.OnBusyChanged = [this](bool busy) {
         // The automatic run empties the Result box right after it turns busy.  The busy
-        // cursor stays until runHandler() has shown the run's lines, so the end of the
-        // run is left to it.
+        // cursor stays until the run's lines are shown, so the end of the run is left to
+        // the end of the job.
         if (!busy) return;
         resultCleared_ = true;
         setBusy(true);
@@ -280,6 +289,17 @@ MainWindow::MainWindow(QWidget* parent)
     buildTabOrder();
     applyLook();
 
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
+    // A command that ends within about 100 ms never shows the busy cursor.
+    busyDelay_ = new QTimer(this);
+    busyDelay_->setSingleShot(true);
+    busyDelay_->setInterval(100);
+    connect(busyDelay_, &QTimer::timeout, this, [this] {
+        if (isRunning()) setBusy(true);
+    });
+
     // The window keeps its designed size: no resizing, no maximising.
     setFixedSize(kClientWidth, kClientHeight);
 
@@ -293,6 +313,7 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    endJobNow();
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -316,6 +337,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    endJobNow();
     saveWork();
     QMainWindow::closeEvent(event);
 }
@@ -395,6 +417,21 @@ void MainWindow::buildToolBar() {
     addButton(ToolBarGlyph(ToolGlyph::Homepage), tr("Homepage"), tr("Open the homepage"),
               &MainWindow::openHomepage)
         ->setObjectName(QStringLiteral("toolHomepage"));
+    bar->addWidget(new ToolBarGap(bar));
+    // Stop: enabled only while a run is under way.
+    stopAction_ = new QAction(style()->standardIcon(QStyle::SP_BrowserStop), tr("Stop"), this);
+    stopAction_->setToolTip(tr("Stop the running command (Esc)"));
+    stopAction_->setEnabled(false);
+    connect(stopAction_, &QAction::triggered, this, &MainWindow::stopRun);
+    auto* stop = new QToolButton(bar);
+    stop->setDefaultAction(stopAction_);
+    stop->setObjectName(QStringLiteral("toolStop"));
+    stop->setAccessibleName(tr("Stop the running command"));
+    stop->setFocusPolicy(Qt::NoFocus);  // Esc stops; Tab does not stop here
+    stop->setAutoRaise(true);
+    stop->setFixedSize(25, 25);
+    stop->setIconSize(QSize(18, 18));
+    bar->addWidget(stop);
 }
 
 void MainWindow::buildPanels() {
@@ -480,6 +517,11 @@ void MainWindow::buildStatusBar() {
     notice_->setObjectName(QStringLiteral("notice"));
     notice_->setTextFormat(Qt::PlainText);
     bar->addWidget(notice_, 1);
+    // What runs, how far the automatic run is, how long it has taken.
+    statusLabel_ = new QLabel(tr("Ready"), bar);
+    statusLabel_->setObjectName(QStringLiteral("statusText"));
+    statusLabel_->setAccessibleName(tr("Status"));
+    bar->addPermanentWidget(statusLabel_);
 }
 
 // One tab order: A, B, x, precision, the command buttons row by row, the Result box.
@@ -520,7 +562,7 @@ QToolButton* MainWindow::makeCommandButton(const CommandInfo& command, QWidget* 
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     const auto handler = command.handler;
-    connect(button, &QToolButton::clicked, this, [this, handler] { runHandler(handler); });
+    connect(button, &QToolButton::clicked, this, [this, handler] { startHandler(handler); });
     return button;
 }
 
@@ -635,30 +677,226 @@ bool MainWindow::dispatch(const std::function<void()>& action, std::optional<QSt
 }
 
 bool MainWindow::runHandler(void (TForm1::*handler)()) {
+    startHandler(handler);
+    if (isRunning()) {
+        QEventLoop loop;
+        connect(this, &MainWindow::runFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return lastRunOk_;
+}
+
+void MainWindow::startHandler(void (TForm1::*handler)()) {
+    if (isRunning()) return;  // the buttons are disabled; nothing is queued for later
+    if (handler == &TForm1::SpeedButton49Click) {
+        std::vector<std::string> labels;
+        for (const CommandInfo* command : AutoRunOrder()) labels.emplace_back(command->name);
+        jobIsAuto_ = true;
+        startJob(AutoRunCommands(), std::move(labels));
+        return;
+    }
+    for (const CommandInfo& command : AllCommands()) {
+        if (command.handler != handler) continue;
+        if (const CommandFn fn = CommandOf(handler)) {
+            jobIsAuto_ = false;
+            startJob({fn}, {std::string(command.name)});
+            return;
+        }
+    }
+    // Not a command: run it here, as before.
     copyInputsToForm();
-    resultCleared_ = false;
-    const std::size_t linesBefore = form_.RichEdit3.size();
     std::optional<QString> error;
     std::optional<TextPlace> place;
-    bool ok = false, added = false;
-    {
-        // However the handler ends, the busy cursor goes once its lines are shown.
-        struct BusyEnd {
-            MainWindow* window;
-            ~BusyEnd() { window->setBusy(false); }
-        } busyEnd{this};
-        ok = dispatch([&] { (form_.*handler)(); }, error, &place);
-        added = resultCleared_ || form_.RichEdit3.size() != linesBefore;
-        showNewResultLines();
-    }
-    if (added) {
-        for (const CommandInfo& command : AllCommands())
-            if (command.handler == handler)
-                announce(tr("%1: result added").arg(FromView(command.accessibleName)));
-    }
+    lastRunOk_ = dispatch([&] { (form_.*handler)(); }, error, &place);
+    showNewResultLines();
     if (place) showErrorPlace(*place);
     if (error) reportError(*error);
-    return ok;
+}
+
+void MainWindow::startJob(std::vector<CommandFn> commands, std::vector<std::string> labels) {
+    copyInputsToForm();
+    auto inputs = std::make_shared<const CommandInputs>(form_.Inputs());
+    jobLabels_ = std::move(labels);
+    jobDone_ = 0;
+    jobError_.reset();
+    jobErrorPlace_.reset();
+    lastRunOk_ = true;
+    if (jobIsAuto_) {
+        if (form_.OnBusyChanged) form_.OnBusyChanged(true);
+        form_.Clear1Click();
+        resetResultBox();
+    }
+    setRunning(true);
+    // The callbacks run on the pool's threads; each hands its work to the window's thread.
+    // A call that arrives after its job was abandoned (the window closed) is ignored.
+    CommandJob::Callbacks callbacks;
+    auto jobRef = std::make_shared<const CommandJob*>(nullptr);
+    callbacks.outcome = [this, jobRef](std::size_t, CommandOutcome&& outcome) {
+        auto shared = std::make_shared<CommandOutcome>(std::move(outcome));
+        QMetaObject::invokeMethod(
+            this, [this, jobRef, shared] { outcomeArrived(*jobRef, std::move(*shared)); },
+            Qt::QueuedConnection);
+    };
+    callbacks.finished = [this, jobRef](CommandJob::End end) {
+        QMetaObject::invokeMethod(
+            this, [this, jobRef, end] { jobFinished(*jobRef, end); }, Qt::QueuedConnection);
+    };
+    job_ = std::make_shared<CommandJob>(*pool_, std::move(commands), std::move(inputs),
+                                        std::move(callbacks), nullptr);
+    *jobRef = job_.get();
+    CommandJob::Launch(job_);
+}
+
+void MainWindow::outcomeArrived(const CommandJob* job, CommandOutcome&& outcome) {
+    if (job == nullptr || job != job_.get()) return;
+    const std::optional<std::string> message = outcome.error;
+    std::optional<QString> error;
+    if (!dispatch([&] { form_.Apply(std::move(outcome)); }, error)) lastRunOk_ = false;
+    if (error) {
+        jobError_ = error;
+        const std::size_t k = std::min(jobDone_, jobLabels_.size() - 1);
+        if (const CommandInfo* command = FindCommand(jobLabels_[k]); command && message)
+            jobErrorPlace_ = findErrorPlace(*command, *message);
+    }
+    showNewResultLines();
+    ++jobDone_;
+    showProgress();
+}
+
+void MainWindow::jobFinished(const CommandJob* job, CommandJob::End end) {
+    if (job == nullptr || job != job_.get()) return;
+    // The run is over once its last lines are in the Result box.
+    if (!pending_.empty()) {
+        finishPending_ = end;
+        return;
+    }
+    completeJob(end);
+}
+
+void MainWindow::completeJob(CommandJob::End end) {
+    job_.reset();
+    setRunning(false);
+    const double seconds = static_cast<double>(jobClock_.elapsed()) / 1000.0;
+    switch (end) {
+        case CommandJob::End::Completed:
+            statusLabel_->setText(tr("Done in %1 s").arg(seconds, 0, 'f', 1));
+            break;
+        case CommandJob::End::Stopped:
+            lastRunOk_ = false;
+            statusLabel_->setText(tr("Stopped"));
+            break;
+        case CommandJob::End::Error:
+            lastRunOk_ = false;
+            statusLabel_->setText(tr("Ended with an error"));
+            break;
+    }
+    if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
+    if (jobDone_ > 0) {
+        const CommandInfo* command =
+            jobIsAuto_ ? FindCommand("AuTo") : FindCommand(jobLabels_.front());
+        if (command != nullptr)
+            announce(tr("%1: result added").arg(FromView(command->accessibleName)));
+    }
+    emit runFinished();
+    if (jobErrorPlace_) showErrorPlace(*jobErrorPlace_);
+    if (jobError_) reportError(*jobError_);
+}
+
+// Inputs and command buttons are disabled while a run is under way, so no click waits for
+// later; the Result box stays live (it scrolls and can be copied), Clear and Save wait.
+void MainWindow::setRunning(bool running) {
+    // Disabling the focused control moves the focus away; it comes back when the run ends,
+    // so typing (or pressing the next button) goes on where it was.
+    if (running) focusBeforeRun_ = QApplication::focusWidget();
+    for (QWidget* w : std::initializer_list<QWidget*>{richEdit1_, richEdit2_, edit1_, comboBox1_})
+        w->setEnabled(!running);
+    for (auto& [name, button] : buttons_) button->setEnabled(!running);
+    for (QAction* a : {clearAction_, saveAction_, resetAction_}) a->setEnabled(!running);
+    if (auto* clear = findChild<QToolButton*>(QStringLiteral("toolClear")))
+        clear->setEnabled(!running);
+    for (QAction* a : boxMenu(richEdit3_)->actions())
+        if (a->text() == tr("Save") || a->text() == tr("Clear")) a->setEnabled(!running);
+    stopAction_->setEnabled(running);
+    if (running) {
+        jobClock_.start();
+        showProgress();
+        progressTimer_->start();
+        busyDelay_->start();
+    } else {
+        progressTimer_->stop();
+        busyDelay_->stop();
+        setBusy(false);
+        if (focusBeforeRun_ && isAncestorOf(focusBeforeRun_) && isActiveWindow())
+            focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+        focusBeforeRun_ = nullptr;
+    }
+}
+
+// "Svd(A) — 42 of 43 · 3.2 s": the command that runs (the first not yet shown), its place
+// in the run and the time so far.
+void MainWindow::showProgress() {
+    if (!isRunning()) return;
+    const std::size_t total = jobLabels_.size();
+    const std::size_t k = std::min(jobDone_, total - 1);
+    const double seconds = static_cast<double>(jobClock_.elapsed()) / 1000.0;
+    statusLabel_->setText(QStringLiteral("%1 \u2014 %2 of %3 \u00b7 %4 s")
+                              .arg(QString::fromStdString(jobLabels_[k]))
+                              .arg(k + 1)
+                              .arg(total)
+                              .arg(seconds, 0, 'f', 1));
+}
+
+void MainWindow::stopRun() {
+    if (job_) job_->RequestStop();
+}
+
+// Stops the run and waits for its threads; the window forgets it, so outcomes still on
+// their way are dropped.
+void MainWindow::endJobNow() {
+    if (!job_) return;
+    job_->RequestStop();
+    job_->Wait();
+    job_.reset();
+    finishPending_.reset();
+    setRunning(false);
+    if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
+    statusLabel_->setText(tr("Stopped"));
+}
+
+// The run's commands report only the message of the error that ended them.  When it is
+// about the text of box A or B, the window finds the place again: it reads the boxes the
+// command reads, in its order, as the command read them (the boxes are disabled while a run
+// is under way, so they hold the run's text), and takes the first error with that message.
+// The boxes a command reads are the operands its formula shows.
+std::optional<TextPlace> MainWindow::findErrorPlace(const CommandInfo& command,
+                                                    const std::string& message) {
+    bool readsA = false, readsB = false, readsX = false;
+    for (const GlyphRun& run : command.glyph) {
+        readsA = readsA || run.role == GlyphRole::A;
+        readsB = readsB || run.role == GlyphRole::B;
+        readsX = readsX || run.role == GlyphRole::X || run.role == GlyphRole::SupX;
+    }
+    if (readsX) {
+        // An x that does not convert ends the command without a place in a box.
+        Extended x;
+        if (!TryTextToExtended(form_.Edit1, form_.DecimalSeparator, x) &&
+            message == "'" + form_.Edit1 + "' is not a valid floating point value")
+            return std::nullopt;
+    }
+    const std::pair<bool, std::pair<const Lines*, const char*>> boxes[] = {
+        {readsA, {&form_.RichEdit1, kGroupA}}, {readsB, {&form_.RichEdit2, kGroupB}}};
+    for (const auto& [reads, box] : boxes) {
+        if (!reads) continue;
+        const Lines& lines = *box.first;
+        try {
+            ParseFields(lines, CountRows(lines), CountCols(lines), box.second,
+                        form_.DecimalSeparator,
+                        [](std::int32_t, std::int32_t, Extended) { return true; });
+        } catch (const CalcError& e) {
+            if (e.message() == message && e.place()) return e.place();
+        }
+    }
+    return std::nullopt;
 }
 
 // Focuses the box the error is about and selects the offending text there.
@@ -702,8 +940,8 @@ void MainWindow::showNewResultLines() {
         resetResultBox();
         return;
     }
-    std::string text;
-    if (shownLines_ > 0) text = lines[shownLines_ - 1].substr(shownLast_.size());
+    std::string& text = pending_;
+    if (shownLines_ > 0) text += lines[shownLines_ - 1].substr(shownLast_.size());
     std::size_t total = text.size();
     for (std::size_t i = shownLines_; i < lines.size(); ++i) total += lines[i].size() + 1;
     text.reserve(total);
@@ -711,19 +949,52 @@ void MainWindow::showNewResultLines() {
         if (i > 0) text += '\n';
         text += lines[i];
     }
-    if (!text.empty()) {
-        QTextCursor cursor(richEdit3_->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString::fromStdString(text));
-        richEdit3_->moveCursor(QTextCursor::End);
-        richEdit3_->ensureCursorVisible();
-    }
     shownLines_ = lines.size();
     shownLast_ = lines.empty() ? std::string() : lines.back();
+    drainPending();
+}
+
+// Moves pending text into the Result widget for at most a few milliseconds, then lets the
+// event loop run and goes on from a zero timer: a result of megabytes appears over several
+// event-loop turns instead of freezing the window while it is laid out.
+void MainWindow::drainPending() {
+    if (pending_.empty()) return;
+    constexpr std::size_t kChunk = 16 * 1024;
+    constexpr qint64 kBudgetNs = 12'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor cursor(richEdit3_->document());
+    cursor.movePosition(QTextCursor::End);
+    std::size_t done = 0;
+    while (done < pending_.size() && clock.nsecsElapsed() < kBudgetNs) {
+        std::size_t end = std::min(pending_.size(), done + kChunk);
+        // Pieces end at a line break (or the end), so no character is ever split.
+        if (end < pending_.size()) {
+            const std::size_t nl = pending_.rfind('\n', end);
+            end = nl != std::string::npos && nl > done ? nl + 1 : pending_.find('\n', end);
+            if (end == std::string::npos) end = pending_.size();
+        }
+        cursor.insertText(
+            QString::fromUtf8(pending_.data() + done, static_cast<qsizetype>(end - done)));
+        done = end;
+    }
+    pending_.erase(0, done);
+    richEdit3_->moveCursor(QTextCursor::End);
+    richEdit3_->ensureCursorVisible();
+    if (!pending_.empty()) {
+        QTimer::singleShot(0, this, &MainWindow::drainPending);
+        return;
+    }
+    if (finishPending_) {
+        const CommandJob::End end = *finishPending_;
+        finishPending_.reset();
+        completeJob(end);
+    }
 }
 
 void MainWindow::resetResultBox() {
     const Lines& lines = form_.RichEdit3;
+    pending_.clear();
     richEdit3_->setPlainText(JoinLines(lines, 0));
     richEdit3_->moveCursor(QTextCursor::End);
     richEdit3_->ensureCursorVisible();
@@ -742,13 +1013,9 @@ void MainWindow::setBusy(bool busy) {
 }
 
 bool MainWindow::escapePressed() {
-    if (busy_) {
-        // Stopping the running command belongs here.  Until commands run off the window's
-        // thread nothing can be stopped; Esc is swallowed so it never closes the window
-        // while a command runs.
-        return true;
-    }
-    return false;  // idle: Esc exits
+    if (!isRunning()) return false;  // idle: Esc exits
+    stopRun();
+    return true;
 }
 
 void MainWindow::reportError(const QString& message) {

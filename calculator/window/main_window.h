@@ -1,22 +1,29 @@
-// The calculator's window: the fixed-size main window over the Qt-free core TForm1.  It
-// copies the input widgets' text into the form before a handler runs, runs the handler
-// through Dispatch(), appends the Result lines the handler produced to the Result box in one
-// batch, and reports an error in a message box, with the offending text selected in its box.
-// It follows the desktop's light or dark palette, can be driven entirely from the keyboard,
-// names every control for screen readers, and keeps the user's work between runs.
+// The calculator's window: the fixed-size main window over the Qt-free core TForm1.  A
+// command runs on the core's thread pool, never on the window's thread: the window takes a
+// snapshot of its inputs, disables them and the command buttons, shows what runs in the
+// status bar, appends each command's lines as it ends, and reports an error in a message box
+// once the run is over, with the offending text selected in its box.  Stop (tool bar, Esc)
+// ends the run as an error would, silently.  The window follows the desktop's light or dark
+// palette, can be driven entirely from the keyboard, names every control for screen readers,
+// and keeps the user's work between runs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc_error.h"
+#include "command_job.h"
 #include "commands.h"
 #include "form.h"
 #include "work_store.h"
@@ -28,16 +35,18 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
+class ThreadPool;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
     // The size of the client area: 769 wide (panels 209 + 223 + 337), and a 20-pixel menu
-    // bar, a 25-pixel tool bar, 506 pixels of panels and a 22-pixel status bar high.
+    // bar, a 25-pixel tool bar, 506 pixels of panels and a 20-pixel status bar high.
+    static constexpr int kStatusBarHeight = 20;
     static constexpr int kClientWidth = 769;
-    static constexpr int kStatusBarHeight = 22;
     static constexpr int kClientHeight = 551 + kStatusBarHeight;
 
     // The project's home page (the build's QUILLMARK_HOMEPAGE); empty when it has none, and
@@ -68,13 +77,17 @@ class MainWindow : public QMainWindow {
     QAction* homepageAction() const { return homepageAction_; }
     QAction* aboutAction() const { return aboutAction_; }
 
+    QAction* stopAction() const { return stopAction_; }
+    // True while a command or an automatic run is under way.
+    bool isRunning() const { return job_ != nullptr; }
+
     // ---- the status bar ----
-    // The window's own notices (a precision text that does not convert, work that could not
-    // be restored or saved) stand in a label at the left of the status bar until replaced.
-    // A temporary message (QStatusBar::showMessage) covers the label while it shows, and
-    // permanent widgets (QStatusBar::addPermanentWidget) sit at the right.
+    // Left, the window's own notices (a precision text that does not convert, work that
+    // could not be restored or saved), until replaced; right, the state of the run (what
+    // runs and for how long, "Done in …", "Stopped").
     void showNotice(const QString& text);
     QString notice() const;
+    QLabel* statusText() const { return statusLabel_; }
 
     // ---- colours ----
     // Whether the desktop's palette is dark (its window colour is), and the colours the
@@ -110,17 +123,22 @@ class MainWindow : public QMainWindow {
     // The text of Help → About: version, build, Qt version, licence.
     static QString aboutText();
 
-    // Runs one form handler as a click would: inputs in, handler, new Result lines out,
-    // error reported.  Returns false when the handler reported an error.
+    // Starts one form handler as a click does and waits, processing events, until it has
+    // ended: inputs in, new Result lines out, error reported.  Returns false when an error
+    // was reported or the run was stopped.  For tests and benchmarks; a click does not wait.
     bool runHandler(void (TForm1::*handler)());
-
-    // True while a command runs (today only the automatic run reports it).
-    bool isBusy() const { return busy_; }
+    // Starts a handler as a click does.  The 43 commands and the automatic run go to the
+    // pool; the others (none today) would run at once.
+    void startHandler(void (TForm1::*handler)());
 
     // The work store the window restores from and saves to.
     const WorkStore& workStore() const { return store_; }
     // How the work was restored when the window was made.
     WorkStore::Load restoredFrom() const { return restored_; }
+
+  signals:
+    // A run has ended and the window is idle again.
+    void runFinished();
 
   public slots:
     void clearResult();   // File → Clear, F8, the Result box's "Clear"
@@ -130,6 +148,7 @@ class MainWindow : public QMainWindow {
     void openManual();    // Help → Manual, F1
     void openHomepage();  // Help → Homepage and the tool bar
     void showAbout();     // Help → About Quillmark
+    void stopRun();       // Stop on the tool bar; Esc while a run is under way
 
   protected:
     // The window keeps its designed size: a request to maximise it or fill the screen is
@@ -137,7 +156,8 @@ class MainWindow : public QMainWindow {
     void changeEvent(QEvent* event) override;
     // A new desktop palette changes the look.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // However the window closes (Esc, Exit, the window manager), the work is saved first.
+    // Closing while a run is under way stops it first; however the window closes (Esc,
+    // Exit, the window manager), the work is saved.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -152,8 +172,8 @@ class MainWindow : public QMainWindow {
     void precisionChanged(const QString& text);
     void markPrecision(bool invalid);
 
-    // Esc.  While idle it closes the window; while a command runs it must not close it.
-    // Returns true when it dealt with the key.
+    // Esc.  While a run is under way it stops the run (and never closes the window); while
+    // idle it leaves the key to Exit, which closes.  Returns true when it dealt with the key.
     bool escapePressed();
 
     void restoreWork();
@@ -164,7 +184,19 @@ class MainWindow : public QMainWindow {
     void showNewResultLines();
     void resetResultBox();
     void setBusy(bool busy);
+    // The run's start, its outcomes (in order) and its end, on the window's thread.
+    void startJob(std::vector<CommandFn> commands, std::vector<std::string> labels);
+    void outcomeArrived(const CommandJob* job, CommandOutcome&& outcome);
+    void jobFinished(const CommandJob* job, CommandJob::End end);
+    void setRunning(bool running);
+    void showProgress();
+    void endJobNow();  // stops the run and waits for its threads
+    void completeJob(CommandJob::End end);
+    void drainPending();
     void reportError(const QString& message);
+    // Where in box A or B the text lies that made `command` end with `message`, when it is
+    // a text of those boxes.
+    std::optional<TextPlace> findErrorPlace(const CommandInfo& command, const std::string& message);
     void showErrorPlace(const TextPlace& place);
     void announce(const QString& text);
     bool openUrl(const QUrl& url, const QString& what);
@@ -177,6 +209,23 @@ class MainWindow : public QMainWindow {
     WorkStore store_;
     WorkStore::Load restored_ = WorkStore::Load::Missing;
     Look look_;
+    std::unique_ptr<ThreadPool> pool_;
+    std::shared_ptr<CommandJob> job_;
+    std::vector<std::string> jobLabels_;
+    std::size_t jobDone_ = 0;
+    bool jobIsAuto_ = false;
+    bool lastRunOk_ = true;
+    std::optional<QString> jobError_;
+    std::optional<TextPlace> jobErrorPlace_;
+    // Result text not yet in the widget, and the end of a run that waits for it.
+    std::string pending_;
+    std::optional<CommandJob::End> finishPending_;
+    QElapsedTimer jobClock_;
+    QTimer* progressTimer_ = nullptr;
+    QTimer* busyDelay_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QAction* stopAction_ = nullptr;
+    QPointer<QWidget> focusBeforeRun_;  // where the focus was when the run started
 
     QPlainTextEdit* richEdit1_ = nullptr;
     QPlainTextEdit* richEdit2_ = nullptr;
