@@ -195,16 +195,18 @@ class WindowFilesTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("place");  // what the message names after the file
-        QTest::newRow("ragged CSV") << "r.csv" << QByteArray("1,2\n3,4\n5\n") << ", line 3";
+        QTest::newRow("ragged CSV")
+            << "r.csv" << QByteArray("1,2\n3,4\n5\n") << ", line 3, column 2: ";
         QTest::newRow("not a number")
-            << "n.txt" << QByteArray("1 2\n3 x4\n") << ", line 2, column 3";
+            << "n.txt" << QByteArray("1 2\n3 x4\n") << ", line 2, column 3: ";
         QTest::newRow("truncated Matrix Market")
             << "t.mtx" << QByteArray("%%MatrixMarket matrix array real general\n2 2\n1\n2\n3\n")
-            << ", line";
+            << ", line 5, column 2: ";
         QTest::newRow("wrong header")
             << "w.mtx" << QByteArray("%%MatrixMarket matrix array complex general\n1 1\n1\n")
-            << ", line 1";
-        QTest::newRow("binary") << "b.csv" << QByteArray("1,2\n\0\x01\x02", 7) << ", line 2";
+            << ", line 1, column 29: ";
+        QTest::newRow("binary") << "b.csv" << QByteArray("1,2\n\0\x01\x02", 7)
+                                << ", line 2, column 1: ";
     }
 
     // A bad file is named with its line (and column) and leaves the box as it was.
@@ -226,14 +228,6 @@ class WindowFilesTest : public QObject {
         QCOMPARE(f_.errors.size(), 2);
         QCOMPARE(f_.errors.back(), message);
         QCOMPARE(w()->matrixBBox()->toPlainText(), kIdentity);
-    }
-
-    void openColumnAndLine() {
-        openPath_ = writeFile("c.csv", "1,2\n3,4\n5,zz\n");
-        w()->openIntoBAction()->trigger();
-        QCOMPARE(f_.errors.size(), 1);
-        QVERIFY2(f_.errors.front().startsWith("File \"" + *openPath_ + "\", line 3, column 3: "),
-                 qPrintable(f_.errors.front()));
     }
 
     void cancelledOrMissing() {
