@@ -542,7 +542,8 @@ class WindowMainTest : public QObject {
         for (QAction* a : window_->menuBar()->actions()) menus << QString(a->text()).remove('&');
         QCOMPARE(menus, QStringList({"File", "Help"}));
         QCOMPARE(MenuItems(window_->menuBar()->actions()[0]->menu()),
-                 QStringList({"Save…", "Clear", "Reset", "-", "Exit"}));
+                 QStringList({"Open into A…", "Open into B…", "-", "Save…", "Clear", "Reset", "-",
+                              "Exit"}));
         QCOMPARE(MenuItems(window_->menuBar()->actions()[1]->menu()),
                  QStringList({"Manual", "Homepage", "-", "About Quillmark"}));
         QCOMPARE(window_->saveAction()->shortcut(), QKeySequence("Ctrl+S"));
@@ -624,7 +625,9 @@ class WindowMainTest : public QObject {
         QTest::newRow("A") << "RichEdit1" << QStringList{"Copy", "Paste", "-", "Clear"} << true;
         QTest::newRow("B") << "RichEdit2" << QStringList{"Copy", "Paste", "-", "Clear"} << true;
         QTest::newRow("Result") << "RichEdit3"
-                                << QStringList{"Copy", "Paste", "-", "Save", "-", "Clear"} << false;
+                                << QStringList{"Copy", "Copy Result As", "Paste", "-", "Save",
+                                               "-",    "Clear"}
+                                << false;
     }
 
     void popupMenus() {

@@ -240,6 +240,16 @@ std::optional<QString> AskSavePath(QWidget* parent) {
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> AskOpenPath(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QObject::tr("Matrix files (*.txt *.csv *.tsv *.mtx)"), QObject::tr("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 // "Clear (F8)": a hint with the keys that do the same.
 QString WithKeys(const QString& hint, const QList<QKeySequence>& keys) {
     QStringList names;
@@ -275,6 +285,7 @@ MainWindow::MainWindow(QWidget* parent)
         QMessageBox::critical(this, windowTitle(), message, QMessageBox::Ok);
     };
     chooseSavePath_ = [this] { return AskSavePath(this); };
+    chooseOpenPath_ = [this](const QString& title) { return AskOpenPath(this, title); };
     openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     setWindowTitle(QStringLiteral("Quillmark"));
@@ -304,6 +315,11 @@ MainWindow::MainWindow(QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
 
     restoreWork();
+    // A file dropped on box A or B is opened into it.  The box's viewport receives the drag.
+    for (QPlainTextEdit* box : {richEdit1_, richEdit2_}) {
+        box->installEventFilter(this);
+        box->viewport()->installEventFilter(this);
+    }
     // The desktop's palette can change while the window is open (a switch to a dark theme).
     qApp->installEventFilter(this);
     // A logout ends the program without closing the window first.
@@ -333,6 +349,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) applyLook();
+    if (watched != qApp && matrixDropEvent(watched, event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -347,6 +364,13 @@ void MainWindow::buildMenus() {
     bar->setFixedHeight(20);
     QMenu* file = bar->addMenu(tr("&File"));
     file->setToolTipsVisible(true);
+    openIntoAAction_ = file->addAction(tr("Open into &A…"), this, &MainWindow::openIntoA);
+    openIntoAAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    openIntoAAction_->setToolTip(tr("Read a matrix file (text, CSV, TSV, Matrix Market) into A"));
+    openIntoBAction_ = file->addAction(tr("Open into &B…"), this, &MainWindow::openIntoB);
+    openIntoBAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    openIntoBAction_->setToolTip(tr("Read a matrix file (text, CSV, TSV, Matrix Market) into B"));
+    file->addSeparator();
     saveAction_ = file->addAction(tr("&Save…"), this, &MainWindow::saveResult);
     saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     clearAction_ = file->addAction(tr("&Clear"), this, &MainWindow::clearResult);
@@ -569,6 +593,7 @@ QToolButton* MainWindow::makeCommandButton(const CommandInfo& command, QWidget* 
 void MainWindow::buildBoxMenu(QPlainTextEdit* box, bool isResult) {
     auto* menu = new QMenu(box);
     menu->addAction(tr("Copy"), box, &QPlainTextEdit::copy);
+    if (isResult) buildCopyAsMenu(menu);
     QAction* paste = menu->addAction(tr("Paste"), box, &QPlainTextEdit::paste);
     // The read-only Result box refuses pasting.
     paste->setEnabled(!isResult);
@@ -581,8 +606,21 @@ void MainWindow::buildBoxMenu(QPlainTextEdit* box, bool isResult) {
         menu->addAction(tr("Clear"), box, &QPlainTextEdit::clear);
     }
     boxMenus_[box] = menu;
-    connect(box, &QWidget::customContextMenuRequested, this,
-            [box, menu](const QPoint& pos) { menu->popup(box->viewport()->mapToGlobal(pos)); });
+    connect(box, &QWidget::customContextMenuRequested, this, [this, box, menu](const QPoint& pos) {
+        if (box == richEdit3_) {
+            // The result to copy is the one under the mouse (from the keyboard the menu opens
+            // at the text cursor, so that is the cursor's result).
+            menuLine_ = static_cast<std::size_t>(box->cursorForPosition(pos).blockNumber());
+            copyAsMenu_->setEnabled(resultAt(*menuLine_) != nullptr);
+        }
+        menu->popup(box->viewport()->mapToGlobal(pos));
+    });
+    if (isResult) {
+        // The line under the mouse counts for the items of this menu only; a choice is
+        // handled before this queued reset runs.
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { menuLine_.reset(); }); });
+    }
 }
 
 QToolButton* MainWindow::commandButton(std::string_view name) const {
@@ -724,6 +762,7 @@ void MainWindow::startJob(std::vector<CommandFn> commands, std::vector<std::stri
     if (jobIsAuto_) {
         if (form_.OnBusyChanged) form_.OnBusyChanged(true);
         form_.Clear1Click();
+        forgetResults();
         resetResultBox();
     }
     setRunning(true);
@@ -750,8 +789,11 @@ void MainWindow::startJob(std::vector<CommandFn> commands, std::vector<std::stri
 void MainWindow::outcomeArrived(const CommandJob* job, CommandOutcome&& outcome) {
     if (job == nullptr || job != job_.get()) return;
     const std::optional<std::string> message = outcome.error;
+    const std::size_t first = form_.RichEdit3.size();
+    const bool shows = outcome.result.has_value() && !outcome.lines.empty();
     std::optional<QString> error;
     if (!dispatch([&] { form_.Apply(std::move(outcome)); }, error)) lastRunOk_ = false;
+    if (shows && !error) recordResult(first, form_.RichEdit3);
     if (error) {
         jobError_ = error;
         const std::size_t k = std::min(jobDone_, jobLabels_.size() - 1);
@@ -811,7 +853,8 @@ void MainWindow::setRunning(bool running) {
     for (QWidget* w : std::initializer_list<QWidget*>{richEdit1_, richEdit2_, edit1_, comboBox1_})
         w->setEnabled(!running);
     for (auto& [name, button] : buttons_) button->setEnabled(!running);
-    for (QAction* a : {clearAction_, saveAction_, resetAction_}) a->setEnabled(!running);
+    for (QAction* a : {clearAction_, saveAction_, resetAction_, openIntoAAction_, openIntoBAction_})
+        a->setEnabled(!running);
     if (auto* clear = findChild<QToolButton*>(QStringLiteral("toolClear")))
         clear->setEnabled(!running);
     for (QAction* a : boxMenu(richEdit3_)->actions())
@@ -1070,6 +1113,7 @@ void MainWindow::showWork(const SavedWork& work) {
     form_.RichEdit3.clear();
     form_.RichEdit3.reserve(static_cast<std::size_t>(work.result.size()));
     for (const QString& line : work.result) form_.RichEdit3.push_back(line.toStdString());
+    forgetResults();  // restored lines are text only
     resetResultBox();
 }
 
@@ -1107,6 +1151,7 @@ void MainWindow::resetWork() {
     richEdit2_->setPlainText(JoinLines(form_.RichEdit2, 0));
     edit1_->setText(QString::fromStdString(form_.Edit1));
     comboBox1_->setCurrentText(QString::fromStdString(form_.ComboBox1));
+    forgetResults();
     resetResultBox();
     showNotice(tr("The start contents are back."));
 }
@@ -1116,6 +1161,7 @@ void MainWindow::resetWork() {
 void MainWindow::clearResult() {
     std::optional<QString> error;
     dispatch([this] { form_.Clear1Click(); }, error);
+    forgetResults();
     resetResultBox();
     if (error) reportError(*error);
 }

@@ -26,6 +26,8 @@
 #include "command_job.h"
 #include "commands.h"
 #include "form.h"
+#include "result_export.h"
+#include "results.h"
 #include "work_store.h"
 
 class QAction;
@@ -68,6 +70,8 @@ class MainWindow : public QMainWindow {
     QToolButton* commandButton(std::string_view name) const;
     // The pop-up menu of one of the three boxes.
     QMenu* boxMenu(const QPlainTextEdit* box) const;
+    QAction* openIntoAAction() const { return openIntoAAction_; }
+    QAction* openIntoBAction() const { return openIntoBAction_; }
     QAction* saveAction() const { return saveAction_; }
     QAction* clearAction() const { return clearAction_; }
     QAction* resetAction() const { return resetAction_; }
@@ -111,6 +115,10 @@ class MainWindow : public QMainWindow {
     // save dialog.
     using SavePathChooser = std::function<std::optional<QString>()>;
     void setSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
+    // Asks which file to open into box A or B (`title` names the box: "Open into A"); no
+    // value when the user cancels.  Default: the open dialog.
+    using OpenPathChooser = std::function<std::optional<QString>(const QString& title)>;
+    void setOpenPathChooser(OpenPathChooser chooser) { chooseOpenPath_ = std::move(chooser); }
     // Hands a file or web address to the desktop; false when the desktop could not open it.
     // Default: QDesktopServices::openUrl.
     using UrlOpener = std::function<bool(const QUrl& url)>;
@@ -131,6 +139,34 @@ class MainWindow : public QMainWindow {
     // pool; the others (none today) would run at once.
     void startHandler(void (TForm1::*handler)());
 
+    // ---- matrix files ----
+    // Reads the matrix file at `path` (its format by the extension: .csv, .tsv, .mtx, else
+    // text as typed) into box A or B: the box's text becomes the matrix in the calculator's
+    // own syntax, each value the shortest decimal that reads back to the same 80-bit value.
+    // A bad file is reported (file, line and column) and leaves the box as it was.  Refused
+    // while a run is under way.  Returns whether the box now holds the file's matrix.
+    bool openMatrixFile(QPlainTextEdit* box, const QString& path);
+
+    // ---- the results in the Result box ----
+    // What the window remembers of each command's result it appended, so that the result
+    // under the cursor can be copied for other programs: the Result lines it occupies, the
+    // label its first line shows, the value and the precision it was shown with.  Results
+    // restored at start, and errors, have none.
+    struct ResultRecord {
+        std::size_t firstLine = 0;  // index into the Result box's lines
+        std::size_t lineCount = 0;
+        std::string label;  // "inv(A)": the label line without its "="
+        Result value;
+        Extended scale = 1000;  // the precision scale it was shown with
+    };
+    const std::vector<ResultRecord>& resultRecords() const { return records_; }
+    // The result whose lines hold Result line `line`, or nullptr.
+    const ResultRecord* resultAt(std::size_t line) const;
+    // The Result box's "Copy Result As" submenu, one item per format, and its check item.
+    QMenu* copyResultAsMenu() const { return copyAsMenu_; }
+    QAction* copyResultAsAction(ExportFormat format) const;
+    QAction* fullPrecisionAction() const { return fullPrecisionAction_; }
+
     // The work store the window restores from and saves to.
     const WorkStore& workStore() const { return store_; }
     // How the work was restored when the window was made.
@@ -149,6 +185,11 @@ class MainWindow : public QMainWindow {
     void openHomepage();  // Help → Homepage and the tool bar
     void showAbout();     // Help → About Quillmark
     void stopRun();       // Stop on the tool bar; Esc while a run is under way
+    void openIntoA();     // File → Open into A…, Ctrl+O
+    void openIntoB();     // File → Open into B…, Ctrl+Shift+O
+    // Copies the result under the text cursor of the Result box (or under the mouse, when
+    // its pop-up menu was opened with it) to the clipboard in `format`.
+    void copyResultAs(ExportFormat format);
 
   protected:
     // The window keeps its designed size: a request to maximise it or fill the screen is
@@ -168,6 +209,14 @@ class MainWindow : public QMainWindow {
     void buildTabOrder();
     QToolButton* makeCommandButton(const CommandInfo& command, QWidget* group);
     void buildBoxMenu(QPlainTextEdit* box, bool isResult);
+    void buildCopyAsMenu(QMenu* parent);
+    void openInto(QPlainTextEdit* box, const QString& title);
+    // A file dropped on box A or B (`watched` is the box or its viewport); true when the
+    // event was dealt with here.
+    bool matrixDropEvent(QObject* watched, QEvent* event);
+    // Remembers the result of the outcome whose lines were appended from line `first`.
+    void recordResult(std::size_t first, const Lines& lines);
+    void forgetResults();
     void applyLook();
     void precisionChanged(const QString& text);
     void markPrecision(bool invalid);
@@ -233,6 +282,8 @@ class MainWindow : public QMainWindow {
     QLineEdit* edit1_ = nullptr;
     QComboBox* comboBox1_ = nullptr;
     QLabel* notice_ = nullptr;
+    QAction* openIntoAAction_ = nullptr;
+    QAction* openIntoBAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* clearAction_ = nullptr;
     QAction* resetAction_ = nullptr;
@@ -259,8 +310,17 @@ class MainWindow : public QMainWindow {
     QString validPrecision_;
     bool precisionInvalid_ = false;
 
+    std::vector<ResultRecord> records_;
+    QMenu* copyAsMenu_ = nullptr;
+    std::map<ExportFormat, QAction*> copyAsActions_;
+    QAction* fullPrecisionAction_ = nullptr;
+    // The Result line under the mouse when the pop-up menu was opened with it; the items
+    // of that menu act on it instead of the text cursor's line.
+    std::optional<std::size_t> menuLine_;
+
     ErrorPresenter presentError_;
     SavePathChooser chooseSavePath_;
+    OpenPathChooser chooseOpenPath_;
     UrlOpener openUrl_;
     QString manualPath_;
 };
