@@ -89,8 +89,8 @@ void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q);
 // L, D (n x n, sized by the caller) are written only on success; returns false when no
 // decomposition exists.  A's strict lower triangle is overwritten with the multipliers.
 bool MatCholeskyLDL(RCOMat& A, std::int32_t n, RCOMat& L, RCOMat& D);
-// A = U*S*V (Golub-Kahan).  A (m x n) is replaced by S, U (m x m) and V (n x n, returned
-// transposed) are sized by the caller.  Returns 1 when every singular value converged,
+// A = U*S*V (Golub-Kahan).  A (m x n) is replaced by S, U (m x m, cleared first, so its
+// columns beyond min(m, n) are 0) and V (n x n, returned transposed) are sized by the caller.  Returns 1 when every singular value converged,
 // 0 when the budget of 60 QR steps per value ran out.  m, n >= 1.
 std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n);
 

@@ -21,10 +21,13 @@ constexpr int kShift = 256;
 
 // The search key of a magnitude m >= 0: m rounded to double, saturated to +infinity by a
 // comparison instead of a conversion, so an element beyond the double range raises no
-// overflow.
+// overflow.  A non-zero magnitude below the double range keys as the smallest positive
+// double, never as 0: an element is treated as zero only when it is exactly zero.
 inline double RoundedKey(Extended m) {
     if (m >= kDoubleOverflow) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(m);
+    const double key = static_cast<double>(m);
+    if (key == 0.0 && m != 0) return std::numeric_limits<double>::denorm_min();
+    return key;
 }
 
 // Pivot search by magnitude rounded to double: an element wins only when its rounded
@@ -65,7 +68,8 @@ struct RankSearch {
 //   1. count = 0; limit = min(m, c).
 //   2. For k = 0 .. limit-1:
 //      1. pivot search over rows k..m-1 x columns k..c-1, row-major, each magnitude rounded
-//         to double, strictly greater wins (the first maximum is kept);
+//         to double (a non-zero one that rounds to 0 counts as 2^-1074), strictly greater
+//         wins (the first maximum is kept);
 //      2. largest rounded magnitude exactly 0: stop;
 //      3. count = count + 1;
 //      4. k = limit-1: stop;

@@ -13,13 +13,29 @@ struct Rotation {
     Extended c, s, r;
 };
 
-// MakeRotation (a, b): the plane rotation that maps (a, b) onto (r, 0).  r = sqrt(a^2 + b^2)
-// without scaling, signed like the larger of a and b (b on a tie, a zero counting as
-// positive); c = a / r, s = b / r.  a = b = 0 gives c = 1, s = 0, r = 0.
+// MakeRotation (a, b): the plane rotation that maps (a, b) onto (r, 0).  r = sqrt(a^2 + b^2),
+// signed like the larger of a and b (b on a tie, a zero counting as positive); c = a / r,
+// s = b / r.  a = b = 0 gives c = 1, s = 0, r = 0.
+//
+// With max(|a|, |b|) = f * 2^k, 1 <= f < 2, the squares cannot overflow or both vanish while
+// -8191 <= k < 8191, and r is the plain square root of the sum of squares.  Outside that
+// range both values are first scaled by 2^-k (one rounding each), so that tiny arguments do
+// not give r = 0 and a division by zero, and huge ones no overflowing square; r is scaled
+// back by 2^k.  Infinities and NaNs take the plain formula.
 Rotation MakeRotation(Extended a, Extended b) {
-    if (std::fabs(a) + std::fabs(b) == 0) return {1, 0, 0};
-    const Extended roe = std::fabs(a) > std::fabs(b) ? a : b;
-    Extended r = std::sqrt(a * a + b * b);
+    if (a == 0 && b == 0) return {1, 0, 0};
+    const Extended fa = std::fabs(a), fb = std::fabs(b);
+    const Extended roe = fa > fb ? a : b;
+    const Extended big = std::fmax(fa, fb);
+    Extended r;
+    if ((std::isgreaterequal(big, 0x1p-8191L) && std::isless(big, 0x1p8191L)) ||
+        !std::isfinite(big)) {
+        r = std::sqrt(a * a + b * b);
+    } else {
+        const int k = std::ilogb(big);
+        const Extended as = std::ldexp(a, -k), bs = std::ldexp(b, -k);
+        r = std::ldexp(std::sqrt(as * as + bs * bs), k);
+    }
     if (roe < 0) r = -r;
     return {a / r, b / r, r};
 }
@@ -46,8 +62,8 @@ bool FaultRaised() {
 //   A    m x n, in: the matrix; out: S.  S(i, i) = s_i for i = 1..k, k = min(m, n), in
 //        decreasing order, S(i, i+1) = e_i for i = 1..k-1 (and S(k, k+1) = e_k when m < n),
 //        every other element 0.  After a converged call every e_i is 0.
-//   U    m x m, sized by the caller: columns 1..min(m, n) receive the left singular vectors.
-//        Column m is cleared; when m > n, columns n+1..m-1 are not touched.
+//   U    m x m, sized by the caller: cleared on entry; columns 1..min(m, n) receive the left
+//        singular vectors, columns n+1..m (when m > n) stay 0.
 //   V    n x n, sized by the caller: receives the right singular vectors as rows (V is
 //        returned transposed), so that A = U*S*V.
 //   eps  relative tolerance of the negligibility tests (the commands pass 1e-15).
@@ -76,8 +92,9 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
     const std::int32_t ncu = std::min(m, n);
     const auto rows = [](std::int32_t count) { return static_cast<std::size_t>(count); };
 
-    // 1. Entry: column m of U is cleared (here: when the result is written, since the
-    //    columns that are generated are kept in u meanwhile).
+    // 1. Entry: U is cleared, so that no column outside the generated ones keeps what the
+    //    caller's matrix held before.  The generated columns are kept in u meanwhile.
+    for (std::int32_t i = 0; i < m; ++i) std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
     const std::int32_t nct = std::min(m - 1, n);
     const std::int32_t nrt = std::max(0, std::min(n - 2, m));
     const std::int32_t lu = std::max(nct, nrt);
@@ -237,8 +254,7 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
     const std::int32_t mm = p;
     std::int32_t budget = 60;
 
-    // 8. Write the result: S into A, the generated columns of U (and the cleared column m).
-    //    V is already transposed.
+    // 8. Write the result: S into A, the generated columns of U.  V is already transposed.
     const auto writeResult = [&] {
         const std::int32_t k = ncu;
         for (std::int32_t i = 1; i <= k - 1; ++i) {
@@ -247,10 +263,8 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
         }
         A[k - 1][k - 1] = s[k];
         if (m < n) A[k - 1][k] = e[k];
-        for (std::int32_t i = 1; i <= m; ++i) {
-            U[i - 1][m - 1] = 0;
+        for (std::int32_t i = 1; i <= m; ++i)
             for (std::int32_t j = 1; j <= ncu; ++j) U[i - 1][j - 1] = u[j][i];
-        }
     };
 
     // 7. Main loop.
