@@ -55,62 +55,57 @@ bool FaultRaised() {
     return std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
 }
 
-}  // namespace
+// The working data of one decomposition.  The steps are written 1-based as the algorithm is
+// usually stated: A(i, j), U(i, j), V(i, j) are row i, column j.  A and U live in transposed
+// 1-based working copies (a[j][i] = A(i, j), u[j][i] = U(i, j)) and V is built straight into
+// the caller's matrix transposed (V[j-1][i-1] = V(i, j)), so that every column operation runs
+// over contiguous memory and the final transpose of V is already done.  None of this changes
+// a single value.
+struct SvdWork {
+    SvdWork(RCOMat& V, std::int32_t m, std::int32_t n)
+        : m(m),
+          n(n),
+          nct(std::min(m - 1, n)),
+          nrt(std::max(0, std::min(n - 2, m))),
+          ncu(std::min(m, n)),
+          s(Count(std::max(m, n) + 1)),
+          e(Count(std::max(m, n) + 1)),
+          w(Count(std::max(m, n) + 1)),
+          a(Count(n + 1), RCOVec(Count(m + 1))),
+          u(Count(ncu + 1), RCOVec(Count(m + 1))),
+          V(V) {}
 
-// MatSVD: A = U*S*V.
-//
-//   A    m x n, in: the matrix; out: S.  S(i, i) = s_i for i = 1..k, k = min(m, n), in
-//        decreasing order, S(i, i+1) = e_i for i = 1..k-1 (and S(k, k+1) = e_k when m < n),
-//        every other element 0.  After a converged call every e_i is 0.
-//   U    m x m, sized by the caller: cleared on entry; columns 1..min(m, n) receive the left
-//        singular vectors, columns n+1..m (when m > n) stay 0.
-//   V    n x n, sized by the caller: receives the right singular vectors as rows (V is
-//        returned transposed), so that A = U*S*V.
-//   eps  relative tolerance of the negligibility tests (the commands pass 1e-15).
-//   m, n rows and columns of A, both >= 1 (otherwise nothing is done and 1 is returned).
-//
-// Returns 1 when every singular value converged, 0 when 60 QR steps were spent on one
-// singular value without convergence (A then holds the current s and e, U and V the
-// current vectors).  It also returns 0, leaving the partial result the same way, as soon as
-// an overflow, invalid operation or division by zero has raised the floating-point status
-// flags, which the caller clears beforehand and reports; so the iteration ends on any
-// input.  All arithmetic is extended.
-//
-// The steps are numbered and written 1-based as the algorithm is usually stated: A(i, j),
-// U(i, j), V(i, j) are row i, column j.  While the routine runs, A and U live in transposed
-// 1-based working copies (a[j][i] = A(i, j), u[j][i] = U(i, j)) and V is built straight
-// into the caller's matrix transposed (V[j-1][i-1] = V(i, j)), so that every column
-// operation runs over contiguous memory; the final transpose of V is then already done.
-// None of this changes a single value.
-//
-// Cost: about 4*m*n^2 - 4*n^3/3 operations for the bidiagonalisation, 4*m^2*n for U and
-// 4*n^3/3 for V, then O(n) per QR step plus 6*(m + n) per rotation, typically 2 to 3 steps
-// per singular value.
-std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n) {
-    if (m < 1 || n < 1) return 1;
+    static std::size_t Count(std::int32_t k) { return static_cast<std::size_t>(k); }
+    // Column j of V: Vcol(j)[i-1] = V(i, j).
+    Extended* Vcol(std::int32_t j) { return V[Count(j - 1)].data(); }
 
-    const std::int32_t ncu = std::min(m, n);
-    const auto rows = [](std::int32_t count) { return static_cast<std::size_t>(count); };
+    const std::int32_t m, n;
+    const std::int32_t nct;  // column (left) reflections
+    const std::int32_t nrt;  // row (right) reflections
+    const std::int32_t ncu;  // generated columns of U
+    RCOVec s, e, w;          // diagonal, superdiagonal, scratch: entries 1..max(m, n)
+    RCOMat a;                // a[j][i] = A(i, j)
+    RCOMat u;                // u[j][i] = U(i, j), j = 1..ncu
+    RCOMat& V;               // the caller's V, n x n, transposed
+};
 
-    // 1. Entry: U is cleared, so that no column outside the generated ones keeps what the
-    //    caller's matrix held before.  The generated columns are kept in u meanwhile.
-    for (std::int32_t i = 0; i < m; ++i) std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
-    const std::int32_t nct = std::min(m - 1, n);
-    const std::int32_t nrt = std::max(0, std::min(n - 2, m));
+// ---- Stage 1: bidiagonalisation ---------------------------------------------------------
+// In:   a = A (m x n).
+// Out:  s(1..p), e(1..p), the upper bidiagonal matrix of order p = min(n, m+1) that is
+//       orthogonally equivalent to A, with e(p) = 0; its order p is returned.
+//       u[l] (rows l..m), l = 1..nct: the l-th column reflector, which generates U;
+//       column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector, which generates V.
+//       a is overwritten.
+// Cost: with k = min(m, n) and K = max(m, n), about 2*K*k^2 - 2*k^3/3 multiply-adds, a
+//       quarter of them followed by a division.
+std::int32_t Bidiagonalise(SvdWork& work) {
+    const std::int32_t m = work.m, n = work.n, nct = work.nct, nrt = work.nrt;
+    RCOVec &s = work.s, &e = work.e, &w = work.w;
+    RCOMat& a = work.a;
     const std::int32_t lu = std::max(nct, nrt);
-    const std::int32_t len = std::max(m, n) + 1;
-    RCOVec s(rows(len)), e(rows(len)), w(rows(len));
-
-    RCOMat a(rows(n + 1), RCOVec(rows(m + 1)));
-    for (std::int32_t i = 1; i <= m; ++i)
-        for (std::int32_t j = 1; j <= n; ++j) a[j][i] = A[i - 1][j - 1];
-    RCOMat u(rows(ncu + 1), RCOVec(rows(m + 1)));
-    const auto Vcol = [&V](std::int32_t j) { return V[j - 1].data(); };  // V(i, j) = Vcol(j)[i-1]
-
-    // 2. Bidiagonalisation.
     for (std::int32_t l = 1; l <= lu; ++l) {
         Extended* al = a[l].data();
-        // 2.1 Column transformation.
+        // Column reflector of column l (rows l..m).
         if (l <= nct) {
             Extended sum = 0;
             for (std::int32_t i = l; i <= m; ++i) sum = sum + al[i] * al[i];
@@ -122,8 +117,8 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
             }
             s[l] = -s[l];
         }
-        // 2.2 Apply it to the columns right of l, and pick up row l.
-        //     Four columns at a time: their sums are independent chains that overlap.
+        // Apply it to the columns right of l, and pick up row l.  Four columns at a time:
+        // their sums are independent chains that overlap.
         if (l <= nct && s[l] != 0) {
             std::int32_t j = l + 1;
             for (; j + 3 <= n; j += 4) {
@@ -158,10 +153,9 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
             }
         }
         for (std::int32_t j = l + 1; j <= n; ++j) e[j] = a[j][l];
-        // 2.3 Keep the transformation for generating U.
         if (l <= nct)
-            for (std::int32_t i = l; i <= m; ++i) u[l][i] = al[i];
-        // 2.4 Row transformation.
+            for (std::int32_t i = l; i <= m; ++i) work.u[l][i] = al[i];
+        // Row reflector of row l (columns l+1..n), applied to rows l+1..m.
         if (l <= nrt) {
             Extended sum = 0;
             for (std::int32_t j = l + 1; j <= n; ++j) sum = sum + e[j] * e[j];
@@ -196,26 +190,36 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
                         aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
                 }
             }
-            Extended* vl = Vcol(l);
+            Extended* vl = work.Vcol(l);
             for (std::int32_t i = l + 1; i <= n; ++i) vl[i - 1] = e[i];
         }
     }
 
-    // 3. The bidiagonal matrix of order p.
-    std::int32_t p = std::min(n, m + 1);
+    // The bidiagonal matrix of order p.
+    const std::int32_t p = std::min(n, m + 1);
     if (nct < n) s[nct + 1] = a[nct + 1][nct + 1];
     if (m < p) s[p] = 0;
     if (nrt + 1 < p) e[nrt + 1] = a[p][nrt + 1];
     e[p] = 0;
+    return p;
+}
 
-    // 4. Generate U in columns 1..ncu.
+// ---- Stage 2: generation of U -----------------------------------------------------------
+// In:   s(1..nct) from stage 1 (s(l) = 0 marks a column without reflection), the column
+//       reflectors in u[1..nct].
+// Out:  u[1..ncu] = the first ncu = min(m, n) columns of the product of the reflections
+//       (rows 1..m), orthonormal.
+// Cost: for m >= n about m*n^2 - n^3/3 multiply-adds, half of them after a division.
+void GenerateU(SvdWork& work) {
+    const std::int32_t m = work.m, nct = work.nct, ncu = work.ncu;
+    RCOMat& u = work.u;
     for (std::int32_t j = nct + 1; j <= ncu; ++j) {
         std::fill(u[j].begin(), u[j].end(), 0.0L);
         u[j][j] = 1;
     }
     for (std::int32_t l = nct; l >= 1; --l) {
         Extended* ul = u[l].data();
-        if (s[l] != 0) {
+        if (work.s[l] != 0) {
             for (std::int32_t j = l + 1; j <= ncu; ++j) {
                 Extended* uj = u[j].data();
                 Extended sum = 0;
@@ -231,13 +235,20 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
             ul[l] = 1;
         }
     }
+}
 
-    // 5. Generate V.
+// ---- Stage 3: generation of V -----------------------------------------------------------
+// In:   e(1..nrt) from stage 1 (e(l) = 0 marks a row without reflection), the row reflectors
+//       in columns 1..nrt of V.
+// Out:  V (n x n, stored transposed) = the product of the reflections, orthogonal.
+// Cost: about 2*n^3/3 multiply-adds, half of them after a division.
+void GenerateV(SvdWork& work) {
+    const std::int32_t n = work.n, nrt = work.nrt;
     for (std::int32_t l = n; l >= 1; --l) {
-        Extended* vl = Vcol(l);
-        if (l <= nrt && e[l] != 0) {
+        Extended* vl = work.Vcol(l);
+        if (l <= nrt && work.e[l] != 0) {
             for (std::int32_t j = l + 1; j <= n; ++j) {
-                Extended* vj = Vcol(j);
+                Extended* vj = work.Vcol(j);
                 Extended sum = 0;
                 for (std::int32_t i = l + 1; i <= n; ++i) sum = sum + vl[i - 1] * vj[i - 1] / vl[l];
                 const Extended t = -sum;
@@ -247,39 +258,134 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
         for (std::int32_t i = 1; i <= n; ++i) vl[i - 1] = 0;
         vl[l - 1] = 1;
     }
+}
 
-    // 6.
-    for (std::int32_t i = 0; i < m; ++i)
-        for (std::int32_t j = 0; j < n; ++j) A[i][j] = 0;
+// ---- Stage 4: the implicitly shifted QR sweep -------------------------------------------
+// The bidiagonal matrix with diagonal s(1..p) and superdiagonal e(1..p-1) is driven to
+// diagonal form by plane rotations from the right (accumulated into the columns of V) and
+// from the left (into the columns of U), while the converged values are sorted (stage 5).
+
+// One QR step on the unreduced block l..p (l < p), shifted by the eigenvalue of the trailing
+// 2 x 2 block of B'B nearer to its last diagonal element: 2*(p-l) rotations chase the bulge
+// down the block.  Updates s(l..p), e(l..p) and columns l..p of V (rows 1..n) and of U
+// (rows 1..m, only columns up to m).  Cost: O(p-l) plus 6*(m+n) operations per rotation pair.
+void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
+    RCOVec &s = work.s, &e = work.e;
+    const Extended scale = std::max({std::fabs(s[p]), std::fabs(s[p - 1]), std::fabs(e[p - 1]),
+                                     std::fabs(s[l]), std::fabs(e[l])});
+    const Extended sm = s[p] / scale;
+    const Extended smm1 = s[p - 1] / scale;
+    const Extended emm1 = e[p - 1] / scale;
+    const Extended sl = s[l] / scale;
+    const Extended el = e[l] / scale;
+    // The shift.
+    const Extended b = ((smm1 + sm) * (smm1 - sm) + emm1 * emm1) / 2;
+    const Extended smemm1 = sm * emm1;
+    const Extended q = smemm1 * smemm1;
+    Extended shift = 0;
+    if (b != 0 || q != 0) {
+        shift = std::sqrt(b * b + q);
+        if (b < 0) shift = -shift;
+        shift = q / (b + shift);
+    }
+    Extended f = (sl + sm) * (sl - sm) - shift;
+    Extended g = sl * el;
+    // Chase the bulge.
+    for (std::int32_t k = l; k <= p - 1; ++k) {
+        Rotation rot = MakeRotation(f, g);
+        if (k != l) e[k - 1] = rot.r;
+        f = rot.c * s[k] + rot.s * e[k];
+        e[k] = rot.c * e[k] - rot.s * s[k];
+        g = rot.s * s[k + 1];
+        s[k + 1] = rot.c * s[k + 1];
+        ApplyRotation(work.Vcol(k), work.Vcol(k + 1), work.n, rot.c, rot.s);
+
+        rot = MakeRotation(f, g);
+        s[k] = rot.r;
+        f = rot.c * e[k] + rot.s * s[k + 1];
+        s[k + 1] = -rot.s * e[k] + rot.c * s[k + 1];
+        g = rot.s * e[k + 1];
+        e[k + 1] = rot.c * e[k + 1];
+        if (k < work.m)
+            ApplyRotation(work.u[k].data() + 1, work.u[k + 1].data() + 1, work.m, rot.c, rot.s);
+    }
+    e[p - 1] = f;
+}
+
+// The negligible s(p) of the block l..p: rotations from the right chase e(p-1) up and out of
+// the block.  Updates s(l..p-1), e(l..p-1) and columns l..p of V.  Cost: 6*n per rotation.
+void DeflateLast(SvdWork& work, std::int32_t l, std::int32_t p) {
+    RCOVec &s = work.s, &e = work.e;
+    Extended f = e[p - 1];
+    e[p - 1] = 0;
+    for (std::int32_t k = p - 1; k >= l; --k) {
+        const Rotation rot = MakeRotation(s[k], f);
+        s[k] = rot.r;
+        if (k != l) {
+            f = -rot.s * e[k - 1];
+            e[k - 1] = rot.c * e[k - 1];
+        }
+        ApplyRotation(work.Vcol(k), work.Vcol(p), work.n, rot.c, rot.s);
+    }
+}
+
+// The negligible s(l-1) splits the block l-1..p: rotations from the left chase e(l-1) down
+// and out of it.  Updates s(l..p), e(l-1..p) and columns l-1..p of U.  Cost: 6*m per
+// rotation.
+void SplitAt(SvdWork& work, std::int32_t l, std::int32_t p) {
+    RCOVec &s = work.s, &e = work.e;
+    Extended f = e[l - 1];
+    e[l - 1] = 0;
+    for (std::int32_t k = l; k <= p; ++k) {
+        const Rotation rot = MakeRotation(s[k], f);
+        s[k] = rot.r;
+        f = -rot.s * e[k];
+        e[k] = rot.c * e[k];
+        // k <= p <= m here: a split never happens while p = m+1 (s_{m+1} is then 0).
+        if (k <= work.ncu)
+            ApplyRotation(work.u[k].data() + 1, work.u[l - 1].data() + 1, work.m, rot.c, rot.s);
+    }
+}
+
+// ---- Stage 5: sorting -------------------------------------------------------------------
+// In:   the converged s(p); s(p+1..mm) final and in decreasing order.
+// Out:  s(p) made non-negative (column p of V negated with it) and moved down past every
+//       smaller value, so s(p..mm) is in decreasing order; the columns of V (up to n) and
+//       of U (up to m) move with their values.  Equal values keep their order.
+// Cost: one pass over V's column for the sign, then O(1) per exchange (rows are swapped as
+//       pointers).
+void PlaceConverged(SvdWork& work, std::int32_t p, std::int32_t mm) {
+    RCOVec& s = work.s;
+    if (s[p] < 0) {
+        s[p] = -s[p];
+        Extended* vp = work.Vcol(p);
+        for (std::int32_t i = 0; i < work.n; ++i) vp[i] = -vp[i];
+    }
+    std::int32_t l = p;
+    while (l != mm && s[l] < s[l + 1]) {
+        std::swap(s[l], s[l + 1]);
+        if (l < work.n) std::swap(work.V[SvdWork::Count(l - 1)], work.V[SvdWork::Count(l)]);
+        if (l < work.m) std::swap(work.u[SvdWork::Count(l)], work.u[SvdWork::Count(l + 1)]);
+        l = l + 1;
+    }
+}
+
+// The QR sweep proper: one pass per QR step, deflation, split or converged value, on the
+// trailing unreduced block l..p.  Only QR steps spend the budget of 60 per singular value.
+// In:   s(1..p), e(1..p), e(p) = 0, from stage 1; U's and V's columns from stages 2 and 3.
+// Out:  s(1..mm), the singular values in decreasing order, e(1..mm) = 0, and the rotated
+//       columns; returns 1.  When the budget runs out or a floating-point fault is raised,
+//       returns 0 with the current s, e and columns.
+// Cost: O(p) per pass plus the rotations, typically 2 to 3 QR steps per singular value.
+std::int32_t Diagonalise(SvdWork& work, Extended eps, std::int32_t p) {
+    RCOVec &s = work.s, &e = work.e;
     const std::int32_t mm = p;
     std::int32_t budget = 60;
-
-    // 8. Write the result: S into A, the generated columns of U.  V is already transposed.
-    const auto writeResult = [&] {
-        const std::int32_t k = ncu;
-        for (std::int32_t i = 1; i <= k - 1; ++i) {
-            A[i - 1][i - 1] = s[i];
-            A[i - 1][i] = e[i];
-        }
-        A[k - 1][k - 1] = s[k];
-        if (m < n) A[k - 1][k] = e[k];
-        for (std::int32_t i = 1; i <= m; ++i)
-            for (std::int32_t j = 1; j <= ncu; ++j) U[i - 1][j - 1] = u[j][i];
-    };
-
-    // 7. Main loop.
     for (;;) {
-        // 7.1
-        if (p == 0) {
-            writeResult();
-            return 1;
-        }
-        // 7.2 The budget of this singular value is spent, or a fault left inf/NaN behind.
-        if (budget == 0 || FaultRaised()) {
-            writeResult();
-            return 0;
-        }
-        // 7.3 Search for a negligible superdiagonal element.
+        if (p == 0) return 1;
+        // The budget of this singular value is spent, or a fault left inf/NaN behind.
+        if (budget == 0 || FaultRaised()) return 0;
+        // Search for a negligible superdiagonal element.
         std::int32_t l = p - 1;
         while (l != 0 && e[l] != 0) {
             if (std::fabs(e[l]) <= eps * (std::fabs(s[l]) + std::fabs(s[l + 1])))
@@ -287,25 +393,14 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
             else
                 l = l - 1;
         }
-        // 7.4 Convergence: s_p is final; make it non-negative and sort it into place.
+        // Convergence: s_p is final.
         if (l == p - 1) {
-            if (s[p] < 0) {
-                s[p] = -s[p];
-                Extended* vp = Vcol(p);
-                for (std::int32_t i = 0; i < n; ++i) vp[i] = -vp[i];
-            }
-            l = p;
-            while (l != mm && s[l] < s[l + 1]) {
-                std::swap(s[l], s[l + 1]);
-                if (l < n) std::swap(V[l - 1], V[l]);
-                if (l < m) std::swap(u[l], u[l + 1]);
-                l = l + 1;
-            }
+            PlaceConverged(work, p, mm);
             budget = 60;
             p = p - 1;
             continue;
         }
-        // 7.5 Search for a negligible diagonal element between l and p.
+        // Search for a negligible diagonal element between l and p.
         std::int32_t ls = p;
         while (ls > l && s[ls] != 0) {
             const Extended test =
@@ -316,78 +411,73 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
                 ls = ls - 1;
         }
         if (ls == l) {
-            // 7.6 One QR step on the block l+1..p.
-            l = l + 1;
-            // 7.6.1
-            const Extended scale =
-                std::max({std::fabs(s[p]), std::fabs(s[p - 1]), std::fabs(e[p - 1]),
-                          std::fabs(s[l]), std::fabs(e[l])});
-            const Extended sm = s[p] / scale;
-            const Extended smm1 = s[p - 1] / scale;
-            const Extended emm1 = e[p - 1] / scale;
-            const Extended sl = s[l] / scale;
-            const Extended el = e[l] / scale;
-            // 7.6.2 The shift.
-            const Extended b = ((smm1 + sm) * (smm1 - sm) + emm1 * emm1) / 2;
-            const Extended smemm1 = sm * emm1;
-            const Extended q = smemm1 * smemm1;
-            Extended shift = 0;
-            if (b != 0 || q != 0) {
-                shift = std::sqrt(b * b + q);
-                if (b < 0) shift = -shift;
-                shift = q / (b + shift);
-            }
-            // 7.6.3
-            Extended f = (sl + sm) * (sl - sm) - shift;
-            Extended g = sl * el;
-            // 7.6.4 Chase the bulge.
-            for (std::int32_t k = l; k <= p - 1; ++k) {
-                Rotation rot = MakeRotation(f, g);
-                if (k != l) e[k - 1] = rot.r;
-                f = rot.c * s[k] + rot.s * e[k];
-                e[k] = rot.c * e[k] - rot.s * s[k];
-                g = rot.s * s[k + 1];
-                s[k + 1] = rot.c * s[k + 1];
-                ApplyRotation(Vcol(k), Vcol(k + 1), n, rot.c, rot.s);
-
-                rot = MakeRotation(f, g);
-                s[k] = rot.r;
-                f = rot.c * e[k] + rot.s * s[k + 1];
-                s[k + 1] = -rot.s * e[k] + rot.c * s[k + 1];
-                g = rot.s * e[k + 1];
-                e[k + 1] = rot.c * e[k + 1];
-                if (k < m) ApplyRotation(u[k].data() + 1, u[k + 1].data() + 1, m, rot.c, rot.s);
-            }
-            // 7.6.5
-            e[p - 1] = f;
+            QrStep(work, l + 1, p);
             budget = budget - 1;
         } else if (ls == p) {
-            // 7.7 Deflate the negligible s_p.
-            l = l + 1;
-            Extended f = e[p - 1];
-            e[p - 1] = 0;
-            for (std::int32_t k = p - 1; k >= l; --k) {
-                const Rotation rot = MakeRotation(s[k], f);
-                s[k] = rot.r;
-                if (k != l) {
-                    f = -rot.s * e[k - 1];
-                    e[k - 1] = rot.c * e[k - 1];
-                }
-                ApplyRotation(Vcol(k), Vcol(p), n, rot.c, rot.s);
-            }
+            DeflateLast(work, l + 1, p);
         } else {
-            // 7.8 Split at the negligible s_ls.
-            l = ls + 1;
-            Extended f = e[l - 1];
-            e[l - 1] = 0;
-            for (std::int32_t k = l; k <= p; ++k) {
-                const Rotation rot = MakeRotation(s[k], f);
-                s[k] = rot.r;
-                f = -rot.s * e[k];
-                e[k] = rot.c * e[k];
-                // k <= p <= m here: a split never happens while p = m+1 (s_{m+1} is then 0).
-                if (k <= ncu) ApplyRotation(u[k].data() + 1, u[l - 1].data() + 1, m, rot.c, rot.s);
-            }
+            SplitAt(work, ls + 1, p);
         }
     }
+}
+
+// ---- Result -----------------------------------------------------------------------------
+// S into A (m x n): s(1..k) on the diagonal, e(1..k-1) above it (and e(k) in position
+// (k, k+1) when m < n), k = min(m, n), every other element 0; the generated columns of U
+// into U's first k columns.  V is already in place.
+void WriteResult(const SvdWork& work, RCOMat& A, RCOMat& U) {
+    const std::int32_t m = work.m, n = work.n, k = work.ncu;
+    for (std::int32_t i = 0; i < m; ++i)
+        for (std::int32_t j = 0; j < n; ++j) A[i][j] = 0;
+    for (std::int32_t i = 1; i <= k - 1; ++i) {
+        A[i - 1][i - 1] = work.s[i];
+        A[i - 1][i] = work.e[i];
+    }
+    A[k - 1][k - 1] = work.s[k];
+    if (m < n) A[k - 1][k] = work.e[k];
+    for (std::int32_t i = 1; i <= m; ++i)
+        for (std::int32_t j = 1; j <= k; ++j) U[i - 1][j - 1] = work.u[j][i];
+}
+
+}  // namespace
+
+// MatSVD: A = U*S*V.
+//
+//   A    m x n, in: the matrix; out: S.  S(i, i) = s_i for i = 1..k, k = min(m, n), in
+//        decreasing order, S(i, i+1) = e_i for i = 1..k-1 (and S(k, k+1) = e_k when m < n),
+//        every other element 0.  After a converged call every e_i is 0.
+//   U    m x m, sized by the caller: cleared on entry; columns 1..min(m, n) receive the left
+//        singular vectors, columns n+1..m (when m > n) stay 0.
+//   V    n x n, sized by the caller: receives the right singular vectors as rows (V is
+//        returned transposed), so that A = U*S*V.
+//   eps  relative tolerance of the negligibility tests (the commands pass 1e-15).
+//   m, n rows and columns of A, both >= 1 (otherwise nothing is done and 1 is returned).
+//
+// Returns 1 when every singular value converged, 0 when 60 QR steps were spent on one
+// singular value without convergence (A then holds the current s and e, U and V the
+// current vectors).  It also returns 0, leaving the partial result the same way, as soon as
+// an overflow, invalid operation or division by zero has raised the floating-point status
+// flags, which the caller clears beforehand and reports; so the iteration ends on any
+// input.  All arithmetic is extended.
+//
+// Stages: bidiagonalisation, generation of U and of V, the QR sweep with the sorting of
+// each converged value, then the result.  Cost for m >= n: about 2*m*n^2 - 2*n^3/3
+// multiply-adds for the bidiagonalisation, half as many for U, 2*n^3/3 for V, then 6*(m + n)
+// operations per rotation pair, p-l pairs per QR step and typically 2 to 3 steps per
+// singular value: the sweep dominates.
+std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n) {
+    if (m < 1 || n < 1) return 1;
+    // U is cleared, so that no column outside the generated ones keeps what the caller's
+    // matrix held before.  The generated columns are kept in the work copy meanwhile.
+    for (std::int32_t i = 0; i < m; ++i) std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
+
+    SvdWork work(V, m, n);
+    for (std::int32_t i = 1; i <= m; ++i)
+        for (std::int32_t j = 1; j <= n; ++j) work.a[j][i] = A[i - 1][j - 1];
+    const std::int32_t p = Bidiagonalise(work);
+    GenerateU(work);
+    GenerateV(work);
+    const std::int32_t result = Diagonalise(work, eps, p);
+    WriteResult(work, A, U);
+    return result;
 }
