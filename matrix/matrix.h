@@ -90,9 +90,13 @@ void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q);
 // decomposition exists.  A's strict lower triangle is overwritten with the multipliers.
 bool MatCholeskyLDL(RCOMat& A, std::int32_t n, RCOMat& L, RCOMat& D);
 // A = U*S*V (Golub-Kahan).  A (m x n) is replaced by S, U (m x m, cleared first, so its
-// columns beyond min(m, n) are 0) and V (n x n, returned transposed) are sized by the caller.  Returns 1 when every singular value converged,
-// 0 when the budget of 60 QR steps per value ran out.  m, n >= 1.
+// columns beyond min(m, n) are 0) and V (n x n, returned transposed) are sized by the
+// caller.  Returns 1 when every singular value converged, 0 when the budget of 60 QR steps
+// per value ran out.  m, n >= 1.
 std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n);
+// The singular values alone: A (m x n) is replaced by the S that MatSVD computes, bit for
+// bit, without U and V, at a fraction of the cost.  Same result code.
+std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n);
 
 // ---- Eigenvalue chain (1-based doubles, every expression evaluated in extended) ---------
 // Balance a(1..n, 1..n) in place by powers of 2.

@@ -61,8 +61,11 @@ bool FaultRaised() {
 // the caller's matrix transposed (V[j-1][i-1] = V(i, j)), so that every column operation runs
 // over contiguous memory and the final transpose of V is already done.  None of this changes
 // a single value.
+//
+// Without vectors (V null) nothing of U or V is kept or rotated: s and e, which never read
+// them, take exactly the values they take with vectors.
 struct SvdWork {
-    SvdWork(RCOMat& V, std::int32_t m, std::int32_t n)
+    SvdWork(RCOMat* V, std::int32_t m, std::int32_t n)
         : m(m),
           n(n),
           nct(std::min(m - 1, n)),
@@ -72,12 +75,13 @@ struct SvdWork {
           e(Count(std::max(m, n) + 1)),
           w(Count(std::max(m, n) + 1)),
           a(Count(n + 1), RCOVec(Count(m + 1))),
-          u(Count(ncu + 1), RCOVec(Count(m + 1))),
+          u(V ? Count(ncu + 1) : 0, RCOVec(Count(m + 1))),
           V(V) {}
 
     static std::size_t Count(std::int32_t k) { return static_cast<std::size_t>(k); }
+    bool Vectors() const { return V != nullptr; }
     // Column j of V: Vcol(j)[i-1] = V(i, j).
-    Extended* Vcol(std::int32_t j) { return V[Count(j - 1)].data(); }
+    Extended* Vcol(std::int32_t j) { return (*V)[Count(j - 1)].data(); }
 
     const std::int32_t m, n;
     const std::int32_t nct;  // column (left) reflections
@@ -85,17 +89,17 @@ struct SvdWork {
     const std::int32_t ncu;  // generated columns of U
     RCOVec s, e, w;          // diagonal, superdiagonal, scratch: entries 1..max(m, n)
     RCOMat a;                // a[j][i] = A(i, j)
-    RCOMat u;                // u[j][i] = U(i, j), j = 1..ncu
-    RCOMat& V;               // the caller's V, n x n, transposed
+    RCOMat u;                // u[j][i] = U(i, j), j = 1..ncu; empty without vectors
+    RCOMat* V;               // the caller's V, n x n, transposed; null without vectors
 };
 
 // ---- Stage 1: bidiagonalisation ---------------------------------------------------------
 // In:   a = A (m x n).
 // Out:  s(1..p), e(1..p), the upper bidiagonal matrix of order p = min(n, m+1) that is
 //       orthogonally equivalent to A, with e(p) = 0; its order p is returned.
-//       u[l] (rows l..m), l = 1..nct: the l-th column reflector, which generates U;
-//       column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector, which generates V.
-//       a is overwritten.
+//       With vectors, u[l] (rows l..m), l = 1..nct: the l-th column reflector, which
+//       generates U; column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector, which
+//       generates V.  a is overwritten.
 // Cost: with k = min(m, n) and K = max(m, n), about 2*K*k^2 - 2*k^3/3 multiply-adds, a
 //       quarter of them followed by a division.
 std::int32_t Bidiagonalise(SvdWork& work) {
@@ -153,7 +157,7 @@ std::int32_t Bidiagonalise(SvdWork& work) {
             }
         }
         for (std::int32_t j = l + 1; j <= n; ++j) e[j] = a[j][l];
-        if (l <= nct)
+        if (l <= nct && work.Vectors())
             for (std::int32_t i = l; i <= m; ++i) work.u[l][i] = al[i];
         // Row reflector of row l (columns l+1..n), applied to rows l+1..m.
         if (l <= nrt) {
@@ -190,8 +194,10 @@ std::int32_t Bidiagonalise(SvdWork& work) {
                         aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
                 }
             }
-            Extended* vl = work.Vcol(l);
-            for (std::int32_t i = l + 1; i <= n; ++i) vl[i - 1] = e[i];
+            if (work.Vectors()) {
+                Extended* vl = work.Vcol(l);
+                for (std::int32_t i = l + 1; i <= n; ++i) vl[i - 1] = e[i];
+            }
         }
     }
 
@@ -298,7 +304,7 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
         e[k] = rot.c * e[k] - rot.s * s[k];
         g = rot.s * s[k + 1];
         s[k + 1] = rot.c * s[k + 1];
-        ApplyRotation(work.Vcol(k), work.Vcol(k + 1), work.n, rot.c, rot.s);
+        if (work.Vectors()) ApplyRotation(work.Vcol(k), work.Vcol(k + 1), work.n, rot.c, rot.s);
 
         rot = MakeRotation(f, g);
         s[k] = rot.r;
@@ -306,7 +312,7 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
         s[k + 1] = -rot.s * e[k] + rot.c * s[k + 1];
         g = rot.s * e[k + 1];
         e[k + 1] = rot.c * e[k + 1];
-        if (k < work.m)
+        if (k < work.m && work.Vectors())
             ApplyRotation(work.u[k].data() + 1, work.u[k + 1].data() + 1, work.m, rot.c, rot.s);
     }
     e[p - 1] = f;
@@ -325,7 +331,7 @@ void DeflateLast(SvdWork& work, std::int32_t l, std::int32_t p) {
             f = -rot.s * e[k - 1];
             e[k - 1] = rot.c * e[k - 1];
         }
-        ApplyRotation(work.Vcol(k), work.Vcol(p), work.n, rot.c, rot.s);
+        if (work.Vectors()) ApplyRotation(work.Vcol(k), work.Vcol(p), work.n, rot.c, rot.s);
     }
 }
 
@@ -342,7 +348,7 @@ void SplitAt(SvdWork& work, std::int32_t l, std::int32_t p) {
         f = -rot.s * e[k];
         e[k] = rot.c * e[k];
         // k <= p <= m here: a split never happens while p = m+1 (s_{m+1} is then 0).
-        if (k <= work.ncu)
+        if (k <= work.ncu && work.Vectors())
             ApplyRotation(work.u[k].data() + 1, work.u[l - 1].data() + 1, work.m, rot.c, rot.s);
     }
 }
@@ -358,14 +364,19 @@ void PlaceConverged(SvdWork& work, std::int32_t p, std::int32_t mm) {
     RCOVec& s = work.s;
     if (s[p] < 0) {
         s[p] = -s[p];
-        Extended* vp = work.Vcol(p);
-        for (std::int32_t i = 0; i < work.n; ++i) vp[i] = -vp[i];
+        if (work.Vectors()) {
+            Extended* vp = work.Vcol(p);
+            for (std::int32_t i = 0; i < work.n; ++i) vp[i] = -vp[i];
+        }
     }
     std::int32_t l = p;
     while (l != mm && s[l] < s[l + 1]) {
         std::swap(s[l], s[l + 1]);
-        if (l < work.n) std::swap(work.V[SvdWork::Count(l - 1)], work.V[SvdWork::Count(l)]);
-        if (l < work.m) std::swap(work.u[SvdWork::Count(l)], work.u[SvdWork::Count(l + 1)]);
+        if (work.Vectors()) {
+            if (l < work.n)
+                std::swap((*work.V)[SvdWork::Count(l - 1)], (*work.V)[SvdWork::Count(l)]);
+            if (l < work.m) std::swap(work.u[SvdWork::Count(l)], work.u[SvdWork::Count(l + 1)]);
+        }
         l = l + 1;
     }
 }
@@ -423,9 +434,9 @@ std::int32_t Diagonalise(SvdWork& work, Extended eps, std::int32_t p) {
 
 // ---- Result -----------------------------------------------------------------------------
 // S into A (m x n): s(1..k) on the diagonal, e(1..k-1) above it (and e(k) in position
-// (k, k+1) when m < n), k = min(m, n), every other element 0; the generated columns of U
-// into U's first k columns.  V is already in place.
-void WriteResult(const SvdWork& work, RCOMat& A, RCOMat& U) {
+// (k, k+1) when m < n), k = min(m, n), every other element 0; with vectors, the generated
+// columns of U into U's first k columns (V is already in place).
+void WriteResult(const SvdWork& work, RCOMat& A, RCOMat* U) {
     const std::int32_t m = work.m, n = work.n, k = work.ncu;
     for (std::int32_t i = 0; i < m; ++i)
         for (std::int32_t j = 0; j < n; ++j) A[i][j] = 0;
@@ -435,8 +446,14 @@ void WriteResult(const SvdWork& work, RCOMat& A, RCOMat& U) {
     }
     A[k - 1][k - 1] = work.s[k];
     if (m < n) A[k - 1][k] = work.e[k];
+    if (U == nullptr) return;
     for (std::int32_t i = 1; i <= m; ++i)
-        for (std::int32_t j = 1; j <= k; ++j) U[i - 1][j - 1] = work.u[j][i];
+        for (std::int32_t j = 1; j <= k; ++j) (*U)[i - 1][j - 1] = work.u[j][i];
+}
+
+void CopyTransposed(const RCOMat& A, SvdWork& work) {
+    for (std::int32_t i = 1; i <= work.m; ++i)
+        for (std::int32_t j = 1; j <= work.n; ++j) work.a[j][i] = A[i - 1][j - 1];
 }
 
 }  // namespace
@@ -471,13 +488,30 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
     // matrix held before.  The generated columns are kept in the work copy meanwhile.
     for (std::int32_t i = 0; i < m; ++i) std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
 
-    SvdWork work(V, m, n);
-    for (std::int32_t i = 1; i <= m; ++i)
-        for (std::int32_t j = 1; j <= n; ++j) work.a[j][i] = A[i - 1][j - 1];
+    SvdWork work(&V, m, n);
+    CopyTransposed(A, work);
     const std::int32_t p = Bidiagonalise(work);
     GenerateU(work);
     GenerateV(work);
     const std::int32_t result = Diagonalise(work, eps, p);
-    WriteResult(work, A, U);
+    WriteResult(work, A, &U);
+    return result;
+}
+
+// MatSingularValues: S of A = U*S*V without U and V.
+//
+//   A    m x n, in: the matrix; out: S exactly as MatSVD leaves it, bit for bit.
+//   eps, m, n and the result as for MatSVD.
+//
+// The same stages without the generation of U and V and without the rotations and exchanges
+// of their columns: about 2*m*n^2 - 2*n^3/3 multiply-adds for the bidiagonalisation (m >= n)
+// and O(n) per QR step, a fraction of the decomposition's cost.
+std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n) {
+    if (m < 1 || n < 1) return 1;
+    SvdWork work(nullptr, m, n);
+    CopyTransposed(A, work);
+    const std::int32_t p = Bidiagonalise(work);
+    const std::int32_t result = Diagonalise(work, eps, p);
+    WriteResult(work, A, nullptr);
     return result;
 }

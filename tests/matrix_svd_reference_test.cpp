@@ -384,4 +384,21 @@ TEST(SvdAgainstPlainAlgorithm, SameBitsOnEveryInput) {
             << input.name;
 }
 
+// The values alone take the decomposition's S bit for bit, with its result code and faults.
+TEST(SingularValuesAlone, SameBitsAsTheDecomposition) {
+    for (const Input& input : Inputs()) {
+        const auto m = static_cast<std::int32_t>(input.A.size());
+        const auto n = static_cast<std::int32_t>(input.A[0].size());
+        const Outcome full = RunLibrary(input.A, input.eps);
+        RCOMat S = input.A;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::int32_t result = MatSingularValues(S, input.eps, m, n);
+        const int faults = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(result, full.result) << input.name;
+        EXPECT_EQ(faults, full.faults) << input.name;
+        EXPECT_TRUE(qm_test::SameBits(S, full.S)) << input.name;
+    }
+}
+
 }  // namespace
