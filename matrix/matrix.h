@@ -17,6 +17,8 @@
 #include <limits>
 #include <vector>
 
+#include "exec.h"
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "Quillmark needs the 80-bit extended real (64-bit significand) as long double");
 
@@ -78,7 +80,8 @@ void MatInverse(RCOMat& A, RCOMat& Result);
 // Determinant of the n x n matrix A (n >= 1), complete pivoting; A is overwritten.
 Extended MatDeterminant(RCOMat& A, std::int32_t n);
 // Rank of the m x c matrix A by complete pivoting with exact zero tests; A is overwritten.
-Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c);
+// Tests exec's stop request once per pivot step and then returns early.
+Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c, const Exec& exec = {});
 // A = L*U without pivoting.  L, U sized by the caller (at least n x n).  A is overwritten.
 // Returns 1 success, 0 zero pivot (L, U not written), -1 not square (n != m).
 std::int32_t MatLU(RCOMat& A, RCOMat& L, RCOMat& U, std::int32_t n, std::int32_t m);
@@ -93,10 +96,14 @@ bool MatCholeskyLDL(RCOMat& A, std::int32_t n, RCOMat& L, RCOMat& D);
 // columns beyond min(m, n) are 0) and V (n x n, returned transposed) are sized by the
 // caller.  Returns 1 when every singular value converged, 0 when the budget of 60 QR steps
 // per value ran out.  m, n >= 1.
-std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n);
+// Stops early (returning 0, outputs unspecified) on exec's stop request; splits its
+// reflections and rotations over exec's pool with the same bits at any thread count.
+std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n,
+                    const Exec& exec = {});
 // The singular values alone: A (m x n) is replaced by the S that MatSVD computes, bit for
-// bit, without U and V, at a fraction of the cost.  Same result code.
-std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n);
+// bit, without U and V, at a fraction of the cost.  Same result code and exec.
+std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n,
+                               const Exec& exec = {});
 
 // ---- Eigenvalue chain (1-based doubles, every expression evaluated in extended) ---------
 // Balance a(1..n, 1..n) in place by powers of 2.

@@ -80,9 +80,11 @@ struct RankSearch {
 //   3. Return count.
 // Elements beyond the double range rank above every other magnitude and among themselves by
 // exact magnitude, so the elimination of such a matrix raises no floating-point fault.  The
-// search of step k+1 runs inside the update of step k.  No status is set.
+// search of step k+1 runs inside the update of step k.  No status is set.  A stop request
+// of exec, tested before every pivot step, ends the count early (the value returned is then
+// the count so far, and meaningless to the caller that asked).
 // Cost: about m*c*min(m, c) multiply-subtracts.
-Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c) {
+Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c, const Exec& exec) {
     std::int32_t count = 0;
     const std::int32_t limit = m >= c ? c : m;
     if (limit <= 0) return 0.0L;
@@ -103,7 +105,7 @@ Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c) {
     }
 
     for (std::int32_t k = 0; k < limit; ++k) {
-        if (search.key == 0.0) break;
+        if (search.key == 0.0 || exec.stopRequested()) break;
         count = count + 1;
         if (k == limit - 1) break;
         if (pr != k) qm_detail::SwapRange(rows[k], rows[pr], k, c);

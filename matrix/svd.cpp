@@ -4,8 +4,10 @@
 #include <cfenv>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "matrix.h"
+#include "thread_pool.h"
 
 namespace {
 
@@ -40,19 +42,47 @@ Rotation MakeRotation(Extended a, Extended b) {
     return {a / r, b / r, r};
 }
 
-// ApplyRotation (x, y, c, s) over two vectors of length len, element by element:
+// A plane rotation of two columns x and y of U or V, applied row by row:
 // t = c*x + s*y; y = -s*x + c*y; x = t.  The identity rotation is skipped.
-void ApplyRotation(Extended* x, Extended* y, std::int32_t len, Extended c, Extended s) {
-    if (c == 1 && s == 0) return;
-    for (std::int32_t i = 0; i < len; ++i) {
-        const Extended t = c * x[i] + s * y[i];
-        y[i] = -s * x[i] + c * y[i];
-        x[i] = t;
+struct ColumnRotation {
+    std::int32_t x, y;
+    Extended c, s;
+};
+
+// Applies `rotations` in their order to rows [i0, i1) of the columns col(x), col(y) (col(j)
+// points to row 0 of column j).  Each element sees the rotations in the same order whatever
+// the rows are split into, so any split gives the same bits.  Stops early on a stop request.
+template <typename Column>
+void RotateRows(const std::vector<ColumnRotation>& rotations, Column col, std::int64_t i0,
+                std::int64_t i1, const Exec& exec) {
+    for (std::size_t k = 0; k < rotations.size(); ++k) {
+        if (k % 16 == 0 && exec.stopRequested()) return;
+        const ColumnRotation& r = rotations[k];
+        if (r.c == 1 && r.s == 0) continue;
+        Extended* x = col(r.x);
+        Extended* y = col(r.y);
+        const Extended c = r.c, s = r.s;
+        for (std::int64_t i = i0; i < i1; ++i) {
+            const Extended t = c * x[i] + s * y[i];
+            y[i] = -s * x[i] + c * y[i];
+            x[i] = t;
+        }
     }
 }
 
 bool FaultRaised() {
     return std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
+}
+
+// Parallel work is split into blocks of at least this many multiply-adds (or rotated
+// elements); anything smaller stays whole on the calling thread, where handing it to another
+// thread would cost more than it saves.
+constexpr std::int64_t kBlockWork = 1 << 15;
+
+// The block length for items of `itemWork` multiply-adds each, a multiple of `granule`.
+std::int64_t BlockOf(std::int64_t itemWork, std::int64_t granule) {
+    const std::int64_t items = (kBlockWork + itemWork - 1) / std::max<std::int64_t>(1, itemWork);
+    return std::max(granule, (items + granule - 1) / granule * granule);
 }
 
 // The working data of one decomposition.  The steps are written 1-based as the algorithm is
@@ -65,7 +95,7 @@ bool FaultRaised() {
 // Without vectors (V null) nothing of U or V is kept or rotated: s and e, which never read
 // them, take exactly the values they take with vectors.
 struct SvdWork {
-    SvdWork(RCOMat* V, std::int32_t m, std::int32_t n)
+    SvdWork(RCOMat* V, std::int32_t m, std::int32_t n, const Exec& exec)
         : m(m),
           n(n),
           nct(std::min(m - 1, n)),
@@ -76,12 +106,15 @@ struct SvdWork {
           w(Count(std::max(m, n) + 1)),
           a(Count(n + 1), RCOVec(Count(m + 1))),
           u(V ? Count(ncu + 1) : 0, RCOVec(Count(m + 1))),
-          V(V) {}
+          V(V),
+          exec(exec) {}
 
     static std::size_t Count(std::int32_t k) { return static_cast<std::size_t>(k); }
     bool Vectors() const { return V != nullptr; }
     // Column j of V: Vcol(j)[i-1] = V(i, j).
     Extended* Vcol(std::int32_t j) { return (*V)[Count(j - 1)].data(); }
+    // Column j of U: Ucol(j)[i-1] = U(i, j).
+    Extended* Ucol(std::int32_t j) { return u[Count(j)].data() + 1; }
 
     const std::int32_t m, n;
     const std::int32_t nct;  // column (left) reflections
@@ -91,23 +124,99 @@ struct SvdWork {
     RCOMat a;                // a[j][i] = A(i, j)
     RCOMat u;                // u[j][i] = U(i, j), j = 1..ncu; empty without vectors
     RCOMat* V;               // the caller's V, n x n, transposed; null without vectors
+    const Exec& exec;
+    // The rotations of one pass of the sweep, applied to the columns of V and of U after the
+    // pass (the scalars of the sweep never read the vectors).
+    std::vector<ColumnRotation> rotV, rotU;
 };
 
 // ---- Stage 1: bidiagonalisation ---------------------------------------------------------
+
+// Applies the column reflector al (rows l..m) to columns [j0, j1): four columns at a time,
+// whose sums are independent chains that overlap.  Columns are independent, so any split
+// over threads gives the same bits.
+void ReflectColumns(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t m, std::int32_t j0,
+                    std::int32_t j1, const Exec& exec) {
+    std::int32_t j = j0;
+    for (; j + 4 <= j1; j += 4) {
+        if (exec.stopRequested()) return;
+        Extended* a0 = a[j].data();
+        Extended* a1 = a[j + 1].data();
+        Extended* a2 = a[j + 2].data();
+        Extended* a3 = a[j + 3].data();
+        Extended sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+        for (std::int32_t i = l; i <= m; ++i) {
+            const Extended ali = al[i];
+            sum0 = sum0 + ali * a0[i];
+            sum1 = sum1 + ali * a1[i];
+            sum2 = sum2 + ali * a2[i];
+            sum3 = sum3 + ali * a3[i];
+        }
+        const Extended t0 = -sum0 / al[l], t1 = -sum1 / al[l];
+        const Extended t2 = -sum2 / al[l], t3 = -sum3 / al[l];
+        for (std::int32_t i = l; i <= m; ++i) {
+            const Extended ali = al[i];
+            a0[i] = a0[i] + t0 * ali;
+            a1[i] = a1[i] + t1 * ali;
+            a2[i] = a2[i] + t2 * ali;
+            a3[i] = a3[i] + t3 * ali;
+        }
+    }
+    for (; j < j1; ++j) {
+        Extended* aj = a[j].data();
+        Extended sum = 0;
+        for (std::int32_t i = l; i <= m; ++i) sum = sum + al[i] * aj[i];
+        const Extended t = -sum / al[l];
+        for (std::int32_t i = l; i <= m; ++i) aj[i] = aj[i] + t * al[i];
+    }
+}
+
+// Applies the row reflector e(l+1..n) to rows [i0, i1) of columns l+1..n:
+// w_i = sum over j of e_j*A(i, j) in increasing j (four columns per sweep over w), then
+// A(i, j) = A(i, j) - w_i*e_j / e(l+1).  Rows are independent, so any split over threads
+// gives the same bits.
+void ReflectRows(RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int32_t n,
+                 std::int32_t i0, std::int32_t i1, const Exec& exec) {
+    for (std::int32_t i = i0; i < i1; ++i) w[i] = 0;
+    std::int32_t j = l + 1;
+    for (; j + 3 <= n; j += 4) {
+        if (exec.stopRequested()) return;
+        const Extended* a0 = a[j].data();
+        const Extended* a1 = a[j + 1].data();
+        const Extended* a2 = a[j + 2].data();
+        const Extended* a3 = a[j + 3].data();
+        const Extended e0 = e[j], e1 = e[j + 1], e2 = e[j + 2], e3 = e[j + 3];
+        for (std::int32_t i = i0; i < i1; ++i)
+            w[i] = (((w[i] + e0 * a0[i]) + e1 * a1[i]) + e2 * a2[i]) + e3 * a3[i];
+    }
+    for (; j <= n; ++j) {
+        const Extended* aj = a[j].data();
+        for (std::int32_t i = i0; i < i1; ++i) w[i] = w[i] + e[j] * aj[i];
+    }
+    for (j = l + 1; j <= n; ++j) {
+        if ((j - l) % 4 == 0 && exec.stopRequested()) return;
+        Extended* aj = a[j].data();
+        for (std::int32_t i = i0; i < i1; ++i) aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
+    }
+}
+
 // In:   a = A (m x n).
 // Out:  s(1..p), e(1..p), the upper bidiagonal matrix of order p = min(n, m+1) that is
-//       orthogonally equivalent to A, with e(p) = 0; its order p is returned.
-//       With vectors, u[l] (rows l..m), l = 1..nct: the l-th column reflector, which
-//       generates U; column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector, which
-//       generates V.  a is overwritten.
+//       orthogonally equivalent to A, with e(p) = 0; its order p is returned (0 when
+//       stopped).  With vectors, u[l] (rows l..m), l = 1..nct: the l-th column reflector,
+//       which generates U; column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector,
+//       which generates V.  a is overwritten.
 // Cost: with k = min(m, n) and K = max(m, n), about 2*K*k^2 - 2*k^3/3 multiply-adds, a
-//       quarter of them followed by a division.
+//       quarter of them followed by a division.  Each reflector is applied in blocks of
+//       columns (rows for the row reflector) over the pool.
 std::int32_t Bidiagonalise(SvdWork& work) {
     const std::int32_t m = work.m, n = work.n, nct = work.nct, nrt = work.nrt;
     RCOVec &s = work.s, &e = work.e, &w = work.w;
     RCOMat& a = work.a;
+    const Exec& exec = work.exec;
     const std::int32_t lu = std::max(nct, nrt);
     for (std::int32_t l = 1; l <= lu; ++l) {
+        if (exec.stopRequested()) return 0;
         Extended* al = a[l].data();
         // Column reflector of column l (rows l..m).
         if (l <= nct) {
@@ -121,40 +230,14 @@ std::int32_t Bidiagonalise(SvdWork& work) {
             }
             s[l] = -s[l];
         }
-        // Apply it to the columns right of l, and pick up row l.  Four columns at a time:
-        // their sums are independent chains that overlap.
-        if (l <= nct && s[l] != 0) {
-            std::int32_t j = l + 1;
-            for (; j + 3 <= n; j += 4) {
-                Extended* a0 = a[j].data();
-                Extended* a1 = a[j + 1].data();
-                Extended* a2 = a[j + 2].data();
-                Extended* a3 = a[j + 3].data();
-                Extended sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
-                for (std::int32_t i = l; i <= m; ++i) {
-                    const Extended ali = al[i];
-                    sum0 = sum0 + ali * a0[i];
-                    sum1 = sum1 + ali * a1[i];
-                    sum2 = sum2 + ali * a2[i];
-                    sum3 = sum3 + ali * a3[i];
-                }
-                const Extended t0 = -sum0 / al[l], t1 = -sum1 / al[l];
-                const Extended t2 = -sum2 / al[l], t3 = -sum3 / al[l];
-                for (std::int32_t i = l; i <= m; ++i) {
-                    const Extended ali = al[i];
-                    a0[i] = a0[i] + t0 * ali;
-                    a1[i] = a1[i] + t1 * ali;
-                    a2[i] = a2[i] + t2 * ali;
-                    a3[i] = a3[i] + t3 * ali;
-                }
-            }
-            for (; j <= n; ++j) {
-                Extended* aj = a[j].data();
-                Extended sum = 0;
-                for (std::int32_t i = l; i <= m; ++i) sum = sum + al[i] * aj[i];
-                const Extended t = -sum / al[l];
-                for (std::int32_t i = l; i <= m; ++i) aj[i] = aj[i] + t * al[i];
-            }
+        // Apply it to the columns right of l, and pick up row l.
+        if (l <= nct && s[l] != 0 && l < n) {
+            ForBlocks(exec.pool, n - l, BlockOf(2 * (m - l + 1), 4),
+                      [&](std::int64_t b, std::int64_t end) {
+                          ReflectColumns(a, al, l, m, static_cast<std::int32_t>(l + 1 + b),
+                                         static_cast<std::int32_t>(l + 1 + end), exec);
+                      });
+            if (exec.stopRequested()) return 0;
         }
         for (std::int32_t j = l + 1; j <= n; ++j) e[j] = a[j][l];
         if (l <= nct && work.Vectors())
@@ -171,28 +254,12 @@ std::int32_t Bidiagonalise(SvdWork& work) {
             }
             e[l] = -e[l];
             if (l + 1 <= m && e[l] != 0) {
-                for (std::int32_t i = l + 1; i <= m; ++i) w[i] = 0;
-                // Four columns per sweep over w: each w_i still adds its terms in
-                // increasing j.
-                std::int32_t j = l + 1;
-                for (; j + 3 <= n; j += 4) {
-                    const Extended* a0 = a[j].data();
-                    const Extended* a1 = a[j + 1].data();
-                    const Extended* a2 = a[j + 2].data();
-                    const Extended* a3 = a[j + 3].data();
-                    const Extended e0 = e[j], e1 = e[j + 1], e2 = e[j + 2], e3 = e[j + 3];
-                    for (std::int32_t i = l + 1; i <= m; ++i)
-                        w[i] = (((w[i] + e0 * a0[i]) + e1 * a1[i]) + e2 * a2[i]) + e3 * a3[i];
-                }
-                for (; j <= n; ++j) {
-                    const Extended* aj = a[j].data();
-                    for (std::int32_t i = l + 1; i <= m; ++i) w[i] = w[i] + e[j] * aj[i];
-                }
-                for (std::int32_t j = l + 1; j <= n; ++j) {
-                    Extended* aj = a[j].data();
-                    for (std::int32_t i = l + 1; i <= m; ++i)
-                        aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
-                }
+                ForBlocks(exec.pool, m - l, BlockOf(2 * (n - l), 4),
+                          [&](std::int64_t b, std::int64_t end) {
+                              ReflectRows(a, e, w, l, n, static_cast<std::int32_t>(l + 1 + b),
+                                          static_cast<std::int32_t>(l + 1 + end), exec);
+                          });
+                if (exec.stopRequested()) return 0;
             }
             if (work.Vectors()) {
                 Extended* vl = work.Vcol(l);
@@ -210,28 +277,51 @@ std::int32_t Bidiagonalise(SvdWork& work) {
     return p;
 }
 
-// ---- Stage 2: generation of U -----------------------------------------------------------
+// ---- Stages 2 and 3: generation of U and V ----------------------------------------------
+
+// Applies the reflector held in x[i0..i1) to the same rows of columns [j0, j1) of col, with
+// x[i0] as divisor: t = -(sum over i of x_i*y_i / x(i0)), then y_i = y_i + t*x_i.  Columns
+// are independent, so any split over threads gives the same bits.
+template <typename Column>
+void ReflectGenerated(const Extended* x, Column col, std::int32_t i0, std::int32_t i1,
+                      std::int32_t j0, std::int32_t j1, const Exec& exec) {
+    for (std::int32_t j = j0; j < j1; ++j) {
+        if (exec.stopRequested()) return;
+        Extended* y = col(j);
+        Extended sum = 0;
+        for (std::int32_t i = i0; i < i1; ++i) sum = sum + x[i] * y[i] / x[i0];
+        const Extended t = -sum;
+        for (std::int32_t i = i0; i < i1; ++i) y[i] = y[i] + t * x[i];
+    }
+}
+
+// Stage 2, generation of U.
 // In:   s(1..nct) from stage 1 (s(l) = 0 marks a column without reflection), the column
 //       reflectors in u[1..nct].
 // Out:  u[1..ncu] = the first ncu = min(m, n) columns of the product of the reflections
-//       (rows 1..m), orthonormal.
-// Cost: for m >= n about m*n^2 - n^3/3 multiply-adds, half of them after a division.
-void GenerateU(SvdWork& work) {
+//       (rows 1..m), orthonormal.  Returns false when stopped.
+// Cost: for m >= n about m*n^2 - n^3/3 multiply-adds, half of them after a division; the
+//       columns each reflection updates are split in blocks over the pool.
+bool GenerateU(SvdWork& work) {
     const std::int32_t m = work.m, nct = work.nct, ncu = work.ncu;
     RCOMat& u = work.u;
+    const Exec& exec = work.exec;
     for (std::int32_t j = nct + 1; j <= ncu; ++j) {
         std::fill(u[j].begin(), u[j].end(), 0.0L);
         u[j][j] = 1;
     }
     for (std::int32_t l = nct; l >= 1; --l) {
+        if (exec.stopRequested()) return false;
         Extended* ul = u[l].data();
         if (work.s[l] != 0) {
-            for (std::int32_t j = l + 1; j <= ncu; ++j) {
-                Extended* uj = u[j].data();
-                Extended sum = 0;
-                for (std::int32_t i = l; i <= m; ++i) sum = sum + ul[i] * uj[i] / ul[l];
-                const Extended t = -sum;
-                for (std::int32_t i = l; i <= m; ++i) uj[i] = uj[i] + t * ul[i];
+            if (l < ncu) {
+                ForBlocks(exec.pool, ncu - l, BlockOf(2 * (m - l + 1), 1),
+                          [&](std::int64_t b, std::int64_t end) {
+                              ReflectGenerated(
+                                  ul, [&u](std::int32_t j) { return u[j].data(); }, l, m + 1,
+                                  static_cast<std::int32_t>(l + 1 + b),
+                                  static_cast<std::int32_t>(l + 1 + end), exec);
+                          });
             }
             for (std::int32_t i = l; i <= m; ++i) ul[i] = -ul[i];
             ul[l] = ul[l] + 1;
@@ -241,35 +331,64 @@ void GenerateU(SvdWork& work) {
             ul[l] = 1;
         }
     }
+    return !exec.stopRequested();
 }
 
-// ---- Stage 3: generation of V -----------------------------------------------------------
+// Stage 3, generation of V.
 // In:   e(1..nrt) from stage 1 (e(l) = 0 marks a row without reflection), the row reflectors
 //       in columns 1..nrt of V.
-// Out:  V (n x n, stored transposed) = the product of the reflections, orthogonal.
-// Cost: about 2*n^3/3 multiply-adds, half of them after a division.
-void GenerateV(SvdWork& work) {
+// Out:  V (n x n, stored transposed) = the product of the reflections, orthogonal.  Returns
+//       false when stopped.
+// Cost: about 2*n^3/3 multiply-adds, half of them after a division; split like stage 2.
+bool GenerateV(SvdWork& work) {
     const std::int32_t n = work.n, nrt = work.nrt;
+    const Exec& exec = work.exec;
     for (std::int32_t l = n; l >= 1; --l) {
+        if (exec.stopRequested()) return false;
         Extended* vl = work.Vcol(l);
         if (l <= nrt && work.e[l] != 0) {
-            for (std::int32_t j = l + 1; j <= n; ++j) {
-                Extended* vj = work.Vcol(j);
-                Extended sum = 0;
-                for (std::int32_t i = l + 1; i <= n; ++i) sum = sum + vl[i - 1] * vj[i - 1] / vl[l];
-                const Extended t = -sum;
-                for (std::int32_t i = l + 1; i <= n; ++i) vj[i - 1] = vj[i - 1] + t * vl[i - 1];
-            }
+            // Rows l+1..n of V are entries l..n-1 of its stored columns.
+            ForBlocks(exec.pool, n - l, BlockOf(2 * (n - l), 1),
+                      [&](std::int64_t b, std::int64_t end) {
+                          ReflectGenerated(
+                              vl, [&work](std::int32_t j) { return work.Vcol(j); }, l, n,
+                              static_cast<std::int32_t>(l + 1 + b),
+                              static_cast<std::int32_t>(l + 1 + end), exec);
+                      });
         }
         for (std::int32_t i = 1; i <= n; ++i) vl[i - 1] = 0;
         vl[l - 1] = 1;
     }
+    return !exec.stopRequested();
 }
 
 // ---- Stage 4: the implicitly shifted QR sweep -------------------------------------------
 // The bidiagonal matrix with diagonal s(1..p) and superdiagonal e(1..p-1) is driven to
 // diagonal form by plane rotations from the right (accumulated into the columns of V) and
 // from the left (into the columns of U), while the converged values are sorted (stage 5).
+// Each pass computes its rotations first and then applies them to the vectors in one go,
+// split in blocks of rows over the pool: every element still sees them in their order.
+
+// Applies the rotations recorded by the last pass to V (rows 1..n) and U (rows 1..m), and
+// forgets them.
+void RotateVectors(SvdWork& work) {
+    const std::int64_t nv = work.rotV.empty() ? 0 : work.n;
+    const std::int64_t nu = work.rotU.empty() ? 0 : work.m;
+    const auto count = static_cast<std::int64_t>(std::max(work.rotV.size(), work.rotU.size()));
+    ForBlocks(work.exec.pool, nv + nu, BlockOf(3 * count, 8),
+              [&](std::int64_t b, std::int64_t end) {
+                  if (b < nv)
+                      RotateRows(
+                          work.rotV, [&work](std::int32_t j) { return work.Vcol(j); }, b,
+                          std::min(end, nv), work.exec);
+                  if (end > nv)
+                      RotateRows(
+                          work.rotU, [&work](std::int32_t j) { return work.Ucol(j); },
+                          std::max(b, nv) - nv, end - nv, work.exec);
+              });
+    work.rotV.clear();
+    work.rotU.clear();
+}
 
 // One QR step on the unreduced block l..p (l < p), shifted by the eigenvalue of the trailing
 // 2 x 2 block of B'B nearer to its last diagonal element: 2*(p-l) rotations chase the bulge
@@ -304,7 +423,7 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
         e[k] = rot.c * e[k] - rot.s * s[k];
         g = rot.s * s[k + 1];
         s[k + 1] = rot.c * s[k + 1];
-        if (work.Vectors()) ApplyRotation(work.Vcol(k), work.Vcol(k + 1), work.n, rot.c, rot.s);
+        if (work.Vectors()) work.rotV.push_back({k, k + 1, rot.c, rot.s});
 
         rot = MakeRotation(f, g);
         s[k] = rot.r;
@@ -312,10 +431,10 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
         s[k + 1] = -rot.s * e[k] + rot.c * s[k + 1];
         g = rot.s * e[k + 1];
         e[k + 1] = rot.c * e[k + 1];
-        if (k < work.m && work.Vectors())
-            ApplyRotation(work.u[k].data() + 1, work.u[k + 1].data() + 1, work.m, rot.c, rot.s);
+        if (k < work.m && work.Vectors()) work.rotU.push_back({k, k + 1, rot.c, rot.s});
     }
     e[p - 1] = f;
+    if (work.Vectors()) RotateVectors(work);
 }
 
 // The negligible s(p) of the block l..p: rotations from the right chase e(p-1) up and out of
@@ -331,8 +450,9 @@ void DeflateLast(SvdWork& work, std::int32_t l, std::int32_t p) {
             f = -rot.s * e[k - 1];
             e[k - 1] = rot.c * e[k - 1];
         }
-        if (work.Vectors()) ApplyRotation(work.Vcol(k), work.Vcol(p), work.n, rot.c, rot.s);
+        if (work.Vectors()) work.rotV.push_back({k, p, rot.c, rot.s});
     }
+    if (work.Vectors()) RotateVectors(work);
 }
 
 // The negligible s(l-1) splits the block l-1..p: rotations from the left chase e(l-1) down
@@ -348,9 +468,9 @@ void SplitAt(SvdWork& work, std::int32_t l, std::int32_t p) {
         f = -rot.s * e[k];
         e[k] = rot.c * e[k];
         // k <= p <= m here: a split never happens while p = m+1 (s_{m+1} is then 0).
-        if (k <= work.ncu && work.Vectors())
-            ApplyRotation(work.u[k].data() + 1, work.u[l - 1].data() + 1, work.m, rot.c, rot.s);
+        if (k <= work.ncu && work.Vectors()) work.rotU.push_back({k, l - 1, rot.c, rot.s});
     }
+    if (work.Vectors()) RotateVectors(work);
 }
 
 // ---- Stage 5: sorting -------------------------------------------------------------------
@@ -386,7 +506,7 @@ void PlaceConverged(SvdWork& work, std::int32_t p, std::int32_t mm) {
 // In:   s(1..p), e(1..p), e(p) = 0, from stage 1; U's and V's columns from stages 2 and 3.
 // Out:  s(1..mm), the singular values in decreasing order, e(1..mm) = 0, and the rotated
 //       columns; returns 1.  When the budget runs out or a floating-point fault is raised,
-//       returns 0 with the current s, e and columns.
+//       returns 0 with the current s, e and columns; when stopped, returns 0.
 // Cost: O(p) per pass plus the rotations, typically 2 to 3 QR steps per singular value.
 std::int32_t Diagonalise(SvdWork& work, Extended eps, std::int32_t p) {
     RCOVec &s = work.s, &e = work.e;
@@ -395,7 +515,7 @@ std::int32_t Diagonalise(SvdWork& work, Extended eps, std::int32_t p) {
     for (;;) {
         if (p == 0) return 1;
         // The budget of this singular value is spent, or a fault left inf/NaN behind.
-        if (budget == 0 || FaultRaised()) return 0;
+        if (budget == 0 || FaultRaised() || work.exec.stopRequested()) return 0;
         // Search for a negligible superdiagonal element.
         std::int32_t l = p - 1;
         while (l != 0 && e[l] != 0) {
@@ -432,14 +552,32 @@ std::int32_t Diagonalise(SvdWork& work, Extended eps, std::int32_t p) {
     }
 }
 
-// ---- Result -----------------------------------------------------------------------------
+// ---- Copies in and out ------------------------------------------------------------------
+
+// The transposes between the caller's matrices and the working copies run in square tiles, so
+// that the rows read and the columns written both stay in cache.
+constexpr std::int32_t kTile = 32;
+
+// a[j][i] = A(i, j) for the m x n matrix A.  Returns false when stopped.
+bool CopyIn(const RCOMat& A, SvdWork& work) {
+    for (std::int32_t i0 = 1; i0 <= work.m; i0 += kTile) {
+        if (work.exec.stopRequested()) return false;
+        const std::int32_t i1 = std::min(work.m, i0 + kTile - 1);
+        for (std::int32_t j0 = 1; j0 <= work.n; j0 += kTile) {
+            const std::int32_t j1 = std::min(work.n, j0 + kTile - 1);
+            for (std::int32_t i = i0; i <= i1; ++i)
+                for (std::int32_t j = j0; j <= j1; ++j) work.a[j][i] = A[i - 1][j - 1];
+        }
+    }
+    return true;
+}
+
 // S into A (m x n): s(1..k) on the diagonal, e(1..k-1) above it (and e(k) in position
 // (k, k+1) when m < n), k = min(m, n), every other element 0; with vectors, the generated
 // columns of U into U's first k columns (V is already in place).
 void WriteResult(const SvdWork& work, RCOMat& A, RCOMat* U) {
     const std::int32_t m = work.m, n = work.n, k = work.ncu;
-    for (std::int32_t i = 0; i < m; ++i)
-        for (std::int32_t j = 0; j < n; ++j) A[i][j] = 0;
+    for (std::int32_t i = 0; i < m; ++i) std::fill(A[i].begin(), A[i].begin() + n, 0.0L);
     for (std::int32_t i = 1; i <= k - 1; ++i) {
         A[i - 1][i - 1] = work.s[i];
         A[i - 1][i] = work.e[i];
@@ -447,13 +585,14 @@ void WriteResult(const SvdWork& work, RCOMat& A, RCOMat* U) {
     A[k - 1][k - 1] = work.s[k];
     if (m < n) A[k - 1][k] = work.e[k];
     if (U == nullptr) return;
-    for (std::int32_t i = 1; i <= m; ++i)
-        for (std::int32_t j = 1; j <= k; ++j) (*U)[i - 1][j - 1] = work.u[j][i];
-}
-
-void CopyTransposed(const RCOMat& A, SvdWork& work) {
-    for (std::int32_t i = 1; i <= work.m; ++i)
-        for (std::int32_t j = 1; j <= work.n; ++j) work.a[j][i] = A[i - 1][j - 1];
+    for (std::int32_t i0 = 1; i0 <= m; i0 += kTile) {
+        const std::int32_t i1 = std::min(m, i0 + kTile - 1);
+        for (std::int32_t j0 = 1; j0 <= k; j0 += kTile) {
+            const std::int32_t j1 = std::min(k, j0 + kTile - 1);
+            for (std::int32_t i = i0; i <= i1; ++i)
+                for (std::int32_t j = j0; j <= j1; ++j) (*U)[i - 1][j - 1] = work.u[j][i];
+        }
+    }
 }
 
 }  // namespace
@@ -469,31 +608,35 @@ void CopyTransposed(const RCOMat& A, SvdWork& work) {
 //        returned transposed), so that A = U*S*V.
 //   eps  relative tolerance of the negligibility tests (the commands pass 1e-15).
 //   m, n rows and columns of A, both >= 1 (otherwise nothing is done and 1 is returned).
+//   exec stop request, tested at least once per reflection, per QR step and per block of
+//        columns or rows; the pool over which the reflections and rotations are split.
 //
 // Returns 1 when every singular value converged, 0 when 60 QR steps were spent on one
 // singular value without convergence (A then holds the current s and e, U and V the
 // current vectors).  It also returns 0, leaving the partial result the same way, as soon as
 // an overflow, invalid operation or division by zero has raised the floating-point status
 // flags, which the caller clears beforehand and reports; so the iteration ends on any
-// input.  All arithmetic is extended.
+// input.  A stop request returns 0 with A, U and V in an unspecified state.  All arithmetic
+// is extended; the bits do not depend on the pool or its size.
 //
 // Stages: bidiagonalisation, generation of U and of V, the QR sweep with the sorting of
 // each converged value, then the result.  Cost for m >= n: about 2*m*n^2 - 2*n^3/3
 // multiply-adds for the bidiagonalisation, half as many for U, 2*n^3/3 for V, then 6*(m + n)
 // operations per rotation pair, p-l pairs per QR step and typically 2 to 3 steps per
 // singular value: the sweep dominates.
-std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n) {
+std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n,
+                    const Exec& exec) {
     if (m < 1 || n < 1) return 1;
     // U is cleared, so that no column outside the generated ones keeps what the caller's
     // matrix held before.  The generated columns are kept in the work copy meanwhile.
     for (std::int32_t i = 0; i < m; ++i) std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
 
-    SvdWork work(&V, m, n);
-    CopyTransposed(A, work);
+    SvdWork work(&V, m, n, exec);
+    if (!CopyIn(A, work)) return 0;
     const std::int32_t p = Bidiagonalise(work);
-    GenerateU(work);
-    GenerateV(work);
+    if (p == 0 || !GenerateU(work) || !GenerateV(work)) return 0;
     const std::int32_t result = Diagonalise(work, eps, p);
+    if (exec.stopRequested()) return 0;
     WriteResult(work, A, &U);
     return result;
 }
@@ -501,17 +644,20 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
 // MatSingularValues: S of A = U*S*V without U and V.
 //
 //   A    m x n, in: the matrix; out: S exactly as MatSVD leaves it, bit for bit.
-//   eps, m, n and the result as for MatSVD.
+//   eps, m, n, exec and the result as for MatSVD.
 //
 // The same stages without the generation of U and V and without the rotations and exchanges
 // of their columns: about 2*m*n^2 - 2*n^3/3 multiply-adds for the bidiagonalisation (m >= n)
 // and O(n) per QR step, a fraction of the decomposition's cost.
-std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n) {
+std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n,
+                               const Exec& exec) {
     if (m < 1 || n < 1) return 1;
-    SvdWork work(nullptr, m, n);
-    CopyTransposed(A, work);
+    SvdWork work(nullptr, m, n, exec);
+    if (!CopyIn(A, work)) return 0;
     const std::int32_t p = Bidiagonalise(work);
+    if (p == 0) return 0;
     const std::int32_t result = Diagonalise(work, eps, p);
+    if (exec.stopRequested()) return 0;
     WriteResult(work, A, nullptr);
     return result;
 }
