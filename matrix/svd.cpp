@@ -42,25 +42,47 @@ Rotation MakeRotation(Extended a, Extended b) {
     return {a / r, b / r, r};
 }
 
-// A plane rotation of two columns x and y of U or V, applied row by row:
-// t = c*x + s*y; y = -s*x + c*y; x = t.  The identity rotation is skipped.
+// ---- Rotations of the singular vectors ---------------------------------------------------
+// The QR sweep's scalars never read U or V, so the sweep records the rotations (and sign
+// changes) it applies to their columns and applies them later, many passes at once, to
+// blocks of rows that stay in cache: each element still sees every operation that touches
+// its column, in the order the sweep made them.
+
+// A plane rotation of two columns x and y, applied row by row:
+// t = c*x + s*y; y = -s*x + c*y; x = t.  The identity (c = 1, s = 0) is skipped.
 struct ColumnRotation {
-    std::int32_t x, y;
     Extended c, s;
+    bool identity;
 };
 
-// Applies `rotations` in their order to rows [i0, i1) of the columns col(x), col(y) (col(j)
-// points to row 0 of column j).  Each element sees the rotations in the same order whatever
-// the rows are split into, so any split gives the same bits.  Stops early on a stop request.
-template <typename Column>
-void RotateRows(const std::vector<ColumnRotation>& rotations, Column col, std::int64_t i0,
-                std::int64_t i1, const Exec& exec) {
-    for (std::size_t k = 0; k < rotations.size(); ++k) {
-        if (k % 16 == 0 && exec.stopRequested()) return;
-        const ColumnRotation& r = rotations[k];
-        if (r.c == 1 && r.s == 0) continue;
-        Extended* x = col(r.x);
-        Extended* y = col(r.y);
+// A run of recorded operations on the columns of one matrix (V, or the working copy of U).
+struct VectorOp {
+    enum class Kind : std::uint8_t {
+        kChain,   // rotations k = 0..count-1 of columns (k, k+1) of cols[0..count]
+        kPairs,   // rotation k of columns (cols[2k], cols[2k+1])
+        kNegate,  // cols[0] = -cols[0]
+    };
+    Kind kind;
+    bool ofU;
+    std::uint32_t rotations;  // first rotation in VectorOps::rotations
+    std::uint32_t count;      // number of rotations
+    std::uint32_t cols;       // first column pointer in VectorOps::cols
+};
+
+struct VectorOps {
+    std::vector<VectorOp> ops;
+    std::vector<ColumnRotation> rotations;
+    std::vector<Extended*> cols;
+};
+
+// Rotations (cols[2k], cols[2k+1]) by rot[k], k = 0..count-1 in this order, on rows [i0, i1).
+void RotatePairs(const ColumnRotation* rot, std::uint32_t count, Extended* const* cols,
+                 std::int64_t i0, std::int64_t i1) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const ColumnRotation& r = rot[k];
+        if (r.identity) continue;
+        Extended* x = cols[2 * k];
+        Extended* y = cols[2 * k + 1];
         const Extended c = r.c, s = r.s;
         for (std::int64_t i = i0; i < i1; ++i) {
             const Extended t = c * x[i] + s * y[i];
@@ -68,6 +90,81 @@ void RotateRows(const std::vector<ColumnRotation>& rotations, Column col, std::i
             x[i] = t;
         }
     }
+}
+
+// A chain of rotations (cols[k], cols[k+1]) by rot[k], k = 0..count-1 in this order, none
+// of them the identity, on rows [i0, i1).  Along a row the rotations follow one another with
+// the column between two of them carried in a register, two rows at a time: each element is
+// loaded and stored once per chain instead of twice per rotation, and 80-bit stores are what
+// limits the rotations.  The operations on each element are those of RotatePairs.
+void RotateChainRun(const ColumnRotation* rot, std::uint32_t count, Extended* const* cols,
+                    std::int64_t i0, std::int64_t i1) {
+    std::int64_t i = i0;
+    for (; i + 1 < i1; i += 2) {
+        Extended a0 = cols[0][i], a1 = cols[0][i + 1];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            Extended* x = cols[k];
+            const Extended* y = cols[k + 1];
+            const Extended b0 = y[i], b1 = y[i + 1];
+            const Extended c = rot[k].c, s = rot[k].s;
+            x[i] = c * a0 + s * b0;
+            a0 = -s * a0 + c * b0;
+            x[i + 1] = c * a1 + s * b1;
+            a1 = -s * a1 + c * b1;
+        }
+        cols[count][i] = a0;
+        cols[count][i + 1] = a1;
+    }
+    if (i < i1) {
+        Extended a = cols[0][i];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Extended b = cols[k + 1][i];
+            cols[k][i] = rot[k].c * a + rot[k].s * b;
+            a = -rot[k].s * a + rot[k].c * b;
+        }
+        cols[count][i] = a;
+    }
+}
+
+// The chain of rotations (cols[k], cols[k+1]) by rot[k], k = 0..count-1, on rows [i0, i1).
+// An identity rotation leaves its two columns as they are, so it splits the chain into runs
+// that RotateChainRun applies one after the other.
+void RotateChain(const ColumnRotation* rot, std::uint32_t count, Extended* const* cols,
+                 std::int64_t i0, std::int64_t i1) {
+    for (std::uint32_t k0 = 0; k0 < count;) {
+        if (rot[k0].identity) {
+            ++k0;
+            continue;
+        }
+        std::uint32_t k1 = k0 + 1;
+        while (k1 < count && !rot[k1].identity) ++k1;
+        RotateChainRun(rot + k0, k1 - k0, cols + k0, i0, i1);
+        k0 = k1;
+    }
+}
+
+// Applies the operations of `ops` on the matrix `ofU` to rows [i0, i1), in their order.
+// Returns false when stopped.
+bool ApplyOps(const VectorOps& ops, bool ofU, std::int64_t i0, std::int64_t i1, const Exec& exec) {
+    for (std::size_t k = 0; k < ops.ops.size(); ++k) {
+        if (k % 16 == 0 && exec.stopRequested()) return false;
+        const VectorOp& op = ops.ops[k];
+        if (op.ofU != ofU) continue;
+        const ColumnRotation* rot = ops.rotations.data() + op.rotations;
+        Extended* const* cols = ops.cols.data() + op.cols;
+        switch (op.kind) {
+            case VectorOp::Kind::kChain:
+                RotateChain(rot, op.count, cols, i0, i1);
+                break;
+            case VectorOp::Kind::kPairs:
+                RotatePairs(rot, op.count, cols, i0, i1);
+                break;
+            case VectorOp::Kind::kNegate:
+                for (std::int64_t i = i0; i < i1; ++i) cols[0][i] = -cols[0][i];
+                break;
+        }
+    }
+    return true;
 }
 
 bool FaultRaised() {
@@ -107,14 +204,35 @@ struct SvdWork {
           a(Count(n + 1), RCOVec(Count(m + 1))),
           u(V ? Count(ncu + 1) : 0, RCOVec(Count(m + 1))),
           V(V),
-          exec(exec) {}
+          exec(exec) {
+        if (V == nullptr) return;
+        slotV.resize(Count(n + 1));
+        for (std::int32_t j = 1; j <= n; ++j) slotV[Count(j)] = j - 1;
+        slotU.resize(Count(ncu + 1));
+        for (std::int32_t j = 0; j <= ncu; ++j) slotU[Count(j)] = j;
+    }
 
     static std::size_t Count(std::int32_t k) { return static_cast<std::size_t>(k); }
     bool Vectors() const { return V != nullptr; }
     // Column j of V: Vcol(j)[i-1] = V(i, j).
-    Extended* Vcol(std::int32_t j) { return (*V)[Count(j - 1)].data(); }
+    Extended* Vcol(std::int32_t j) { return (*V)[Count(slotV[Count(j)])].data(); }
     // Column j of U: Ucol(j)[i-1] = U(i, j).
-    Extended* Ucol(std::int32_t j) { return u[Count(j)].data() + 1; }
+    Extended* Ucol(std::int32_t j) { return u[Count(slotU[Count(j)])].data() + 1; }
+
+    // Records the rotations of one pass, held in `rotations`, as an operation on the columns
+    // given by `cols` (see VectorOp), and forgets them.
+    void Record(VectorOp::Kind kind, bool ofU, std::vector<Rotation>& rotations,
+                std::vector<Extended*>& cols) {
+        if (rotations.empty()) return;
+        pending.ops.push_back({kind, ofU, static_cast<std::uint32_t>(pending.rotations.size()),
+                               static_cast<std::uint32_t>(rotations.size()),
+                               static_cast<std::uint32_t>(pending.cols.size())});
+        for (const Rotation& r : rotations)
+            pending.rotations.push_back({r.c, r.s, r.c == 1 && r.s == 0});
+        pending.cols.insert(pending.cols.end(), cols.begin(), cols.end());
+        rotations.clear();
+        cols.clear();
+    }
 
     const std::int32_t m, n;
     const std::int32_t nct;  // column (left) reflections
@@ -125,9 +243,13 @@ struct SvdWork {
     RCOMat u;                // u[j][i] = U(i, j), j = 1..ncu; empty without vectors
     RCOMat* V;               // the caller's V, n x n, transposed; null without vectors
     const Exec& exec;
-    // The rotations of one pass of the sweep, applied to the columns of V and of U after the
-    // pass (the scalars of the sweep never read the vectors).
-    std::vector<ColumnRotation> rotV, rotU;
+    // The sweep's operations on the vectors not yet applied, and scratch for one pass.
+    VectorOps pending;
+    std::vector<Rotation> rotV, rotU;
+    std::vector<Extended*> colV, colU;
+    // Storage of the columns while the sweep runs: column j of V is (*V)[slotV[j]], column j
+    // of U is u[slotU[j]]; the sorting exchanges slots, and Reorder puts the columns in place.
+    std::vector<std::int32_t> slotV, slotU;
 };
 
 // ---- Stage 1: bidiagonalisation ---------------------------------------------------------
@@ -366,34 +488,70 @@ bool GenerateV(SvdWork& work) {
 // The bidiagonal matrix with diagonal s(1..p) and superdiagonal e(1..p-1) is driven to
 // diagonal form by plane rotations from the right (accumulated into the columns of V) and
 // from the left (into the columns of U), while the converged values are sorted (stage 5).
-// Each pass computes its rotations first and then applies them to the vectors in one go,
-// split in blocks of rows over the pool: every element still sees them in their order.
+// The rotations of the vectors are recorded and applied by Flush.
 
-// Applies the rotations recorded by the last pass to V (rows 1..n) and U (rows 1..m), and
-// forgets them.
-void RotateVectors(SvdWork& work) {
-    const std::int64_t nv = work.rotV.empty() ? 0 : work.n;
-    const std::int64_t nu = work.rotU.empty() ? 0 : work.m;
-    const auto count = static_cast<std::int64_t>(std::max(work.rotV.size(), work.rotU.size()));
-    ForBlocks(work.exec.pool, nv + nu, BlockOf(3 * count, 8),
-              [&](std::int64_t b, std::int64_t end) {
-                  if (b < nv)
-                      RotateRows(
-                          work.rotV, [&work](std::int32_t j) { return work.Vcol(j); }, b,
-                          std::min(end, nv), work.exec);
-                  if (end > nv)
-                      RotateRows(
-                          work.rotU, [&work](std::int32_t j) { return work.Ucol(j); },
-                          std::max(b, nv) - nv, end - nv, work.exec);
-              });
-    work.rotV.clear();
-    work.rotU.clear();
+// Up to this many recorded rotations wait for Flush.
+constexpr std::size_t kPendingRotations = 1 << 14;
+// Flush applies the operations to blocks of rows that fill about this much cache.
+constexpr std::int64_t kRowBlockBytes = 1 << 19;
+
+// Applies the recorded operations to V (rows 1..n) and U (rows 1..m) and forgets them, in
+// blocks of rows over the pool: rows are independent, so any split gives the same bits.
+// Returns false when stopped.
+// Cost: 6 operations per rotation and row, with one 80-bit load and store per element for a
+//       chain of neighbouring columns.
+bool Flush(SvdWork& work) {
+    VectorOps& ops = work.pending;
+    if (ops.ops.empty()) return true;
+    bool anyV = false, anyU = false;
+    for (const VectorOp& op : ops.ops) (op.ofU ? anyU : anyV) = true;
+    const std::int64_t nv = anyV ? work.n : 0, nu = anyU ? work.m : 0;
+    const std::int64_t widest = std::max(nv > 0 ? work.n : 0, nu > 0 ? work.ncu : 0);
+    const std::int64_t cacheRows = std::clamp<std::int64_t>(
+        kRowBlockBytes / (static_cast<std::int64_t>(sizeof(Extended)) * widest) / 2 * 2, 2, 256);
+    const auto rowWork = static_cast<std::int64_t>(3 * ops.rotations.size());
+    const Exec& exec = work.exec;
+    ForBlocks(
+        exec.pool, nv + nu, BlockOf(rowWork, cacheRows), [&](std::int64_t b, std::int64_t end) {
+            for (std::int64_t sub = b; sub < end;) {
+                const bool ofU = sub >= nv;
+                const std::int64_t offset = ofU ? nv : 0;
+                const std::int64_t last = std::min(ofU ? end : std::min(end, nv), sub + cacheRows);
+                if (!ApplyOps(ops, ofU, sub - offset, last - offset, exec)) return;
+                sub = last;
+            }
+        });
+    ops.ops.clear();
+    ops.rotations.clear();
+    ops.cols.clear();
+    return !exec.stopRequested();
+}
+
+// Puts the columns of V and of U back into their own storage after the sorting exchanged
+// their slots (moves of whole columns, no arithmetic).
+void Reorder(SvdWork& work) {
+    RCOMat& V = *work.V;
+    RCOMat moved(V.size());
+    for (std::int32_t j = 1; j <= work.n; ++j)
+        moved[SvdWork::Count(j - 1)] = std::move(V[SvdWork::Count(work.slotV[SvdWork::Count(j)])]);
+    for (std::int32_t j = 1; j <= work.n; ++j) {
+        V[SvdWork::Count(j - 1)] = std::move(moved[SvdWork::Count(j - 1)]);
+        work.slotV[SvdWork::Count(j)] = j - 1;
+    }
+    moved.resize(work.u.size());
+    for (std::int32_t j = 0; j <= work.ncu; ++j)
+        moved[SvdWork::Count(j)] = std::move(work.u[SvdWork::Count(work.slotU[SvdWork::Count(j)])]);
+    for (std::int32_t j = 0; j <= work.ncu; ++j) {
+        work.u[SvdWork::Count(j)] = std::move(moved[SvdWork::Count(j)]);
+        work.slotU[SvdWork::Count(j)] = j;
+    }
 }
 
 // One QR step on the unreduced block l..p (l < p), shifted by the eigenvalue of the trailing
 // 2 x 2 block of B'B nearer to its last diagonal element: 2*(p-l) rotations chase the bulge
-// down the block.  Updates s(l..p), e(l..p) and columns l..p of V (rows 1..n) and of U
-// (rows 1..m, only columns up to m).  Cost: O(p-l) plus 6*(m+n) operations per rotation pair.
+// down the block.  Updates s(l..p), e(l..p) and records rotations of columns l..p of V (rows
+// 1..n) and of U (rows 1..m, only columns up to m).  Cost: O(p-l), plus 6*(m+n) operations
+// per rotation pair when they are applied.
 void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
     RCOVec &s = work.s, &e = work.e;
     const Extended scale = std::max({std::fabs(s[p]), std::fabs(s[p - 1]), std::fabs(e[p - 1]),
@@ -416,6 +574,7 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
     Extended f = (sl + sm) * (sl - sm) - shift;
     Extended g = sl * el;
     // Chase the bulge.
+    const bool vectors = work.Vectors();
     for (std::int32_t k = l; k <= p - 1; ++k) {
         Rotation rot = MakeRotation(f, g);
         if (k != l) e[k - 1] = rot.r;
@@ -423,7 +582,7 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
         e[k] = rot.c * e[k] - rot.s * s[k];
         g = rot.s * s[k + 1];
         s[k + 1] = rot.c * s[k + 1];
-        if (work.Vectors()) work.rotV.push_back({k, k + 1, rot.c, rot.s});
+        if (vectors) work.rotV.push_back(rot);
 
         rot = MakeRotation(f, g);
         s[k] = rot.r;
@@ -431,14 +590,22 @@ void QrStep(SvdWork& work, std::int32_t l, std::int32_t p) {
         s[k + 1] = -rot.s * e[k] + rot.c * s[k + 1];
         g = rot.s * e[k + 1];
         e[k + 1] = rot.c * e[k + 1];
-        if (k < work.m && work.Vectors()) work.rotU.push_back({k, k + 1, rot.c, rot.s});
+        if (vectors && k < work.m) work.rotU.push_back(rot);
     }
     e[p - 1] = f;
-    if (work.Vectors()) RotateVectors(work);
+    if (!vectors) return;
+    // Chains of neighbouring columns: V's l..p, U's l..l+count.
+    for (std::int32_t k = 0; k <= static_cast<std::int32_t>(work.rotV.size()); ++k)
+        work.colV.push_back(work.Vcol(l + k));
+    for (std::int32_t k = 0; k <= static_cast<std::int32_t>(work.rotU.size()); ++k)
+        work.colU.push_back(work.Ucol(l + k));
+    work.Record(VectorOp::Kind::kChain, false, work.rotV, work.colV);
+    work.Record(VectorOp::Kind::kChain, true, work.rotU, work.colU);
 }
 
 // The negligible s(p) of the block l..p: rotations from the right chase e(p-1) up and out of
-// the block.  Updates s(l..p-1), e(l..p-1) and columns l..p of V.  Cost: 6*n per rotation.
+// the block.  Updates s(l..p-1), e(l..p-1) and records rotations of columns l..p of V.
+// Cost: O(p-l), plus 6*n operations per rotation when they are applied.
 void DeflateLast(SvdWork& work, std::int32_t l, std::int32_t p) {
     RCOVec &s = work.s, &e = work.e;
     Extended f = e[p - 1];
@@ -450,14 +617,18 @@ void DeflateLast(SvdWork& work, std::int32_t l, std::int32_t p) {
             f = -rot.s * e[k - 1];
             e[k - 1] = rot.c * e[k - 1];
         }
-        if (work.Vectors()) work.rotV.push_back({k, p, rot.c, rot.s});
+        if (work.Vectors()) {
+            work.rotV.push_back(rot);
+            work.colV.push_back(work.Vcol(k));
+            work.colV.push_back(work.Vcol(p));
+        }
     }
-    if (work.Vectors()) RotateVectors(work);
+    if (work.Vectors()) work.Record(VectorOp::Kind::kPairs, false, work.rotV, work.colV);
 }
 
 // The negligible s(l-1) splits the block l-1..p: rotations from the left chase e(l-1) down
-// and out of it.  Updates s(l..p), e(l-1..p) and columns l-1..p of U.  Cost: 6*m per
-// rotation.
+// and out of it.  Updates s(l..p), e(l-1..p) and records rotations of columns l-1..p of U.
+// Cost: O(p-l), plus 6*m operations per rotation when they are applied.
 void SplitAt(SvdWork& work, std::int32_t l, std::int32_t p) {
     RCOVec &s = work.s, &e = work.e;
     Extended f = e[l - 1];
@@ -468,25 +639,30 @@ void SplitAt(SvdWork& work, std::int32_t l, std::int32_t p) {
         f = -rot.s * e[k];
         e[k] = rot.c * e[k];
         // k <= p <= m here: a split never happens while p = m+1 (s_{m+1} is then 0).
-        if (k <= work.ncu && work.Vectors()) work.rotU.push_back({k, l - 1, rot.c, rot.s});
+        if (k <= work.ncu && work.Vectors()) {
+            work.rotU.push_back(rot);
+            work.colU.push_back(work.Ucol(k));
+            work.colU.push_back(work.Ucol(l - 1));
+        }
     }
-    if (work.Vectors()) RotateVectors(work);
+    if (work.Vectors()) work.Record(VectorOp::Kind::kPairs, true, work.rotU, work.colU);
 }
 
 // ---- Stage 5: sorting -------------------------------------------------------------------
 // In:   the converged s(p); s(p+1..mm) final and in decreasing order.
-// Out:  s(p) made non-negative (column p of V negated with it) and moved down past every
-//       smaller value, so s(p..mm) is in decreasing order; the columns of V (up to n) and
-//       of U (up to m) move with their values.  Equal values keep their order.
-// Cost: one pass over V's column for the sign, then O(1) per exchange (rows are swapped as
-//       pointers).
+// Out:  s(p) made non-negative (column p of V negated with it, recorded with the rotations)
+//       and moved down past every smaller value, so s(p..mm) is in decreasing order; the
+//       columns of V (up to n) and of U (up to m) move with their values.  Equal values keep
+//       their order.
+// Cost: O(1) per exchange (slots are exchanged), n operations for the sign when applied.
 void PlaceConverged(SvdWork& work, std::int32_t p, std::int32_t mm) {
     RCOVec& s = work.s;
     if (s[p] < 0) {
         s[p] = -s[p];
         if (work.Vectors()) {
-            Extended* vp = work.Vcol(p);
-            for (std::int32_t i = 0; i < work.n; ++i) vp[i] = -vp[i];
+            work.pending.ops.push_back({VectorOp::Kind::kNegate, false, 0, 0,
+                                        static_cast<std::uint32_t>(work.pending.cols.size())});
+            work.pending.cols.push_back(work.Vcol(p));
         }
     }
     std::int32_t l = p;
@@ -494,8 +670,9 @@ void PlaceConverged(SvdWork& work, std::int32_t p, std::int32_t mm) {
         std::swap(s[l], s[l + 1]);
         if (work.Vectors()) {
             if (l < work.n)
-                std::swap((*work.V)[SvdWork::Count(l - 1)], (*work.V)[SvdWork::Count(l)]);
-            if (l < work.m) std::swap(work.u[SvdWork::Count(l)], work.u[SvdWork::Count(l + 1)]);
+                std::swap(work.slotV[SvdWork::Count(l)], work.slotV[SvdWork::Count(l + 1)]);
+            if (l < work.m)
+                std::swap(work.slotU[SvdWork::Count(l)], work.slotU[SvdWork::Count(l + 1)]);
         }
         l = l + 1;
     }
@@ -504,18 +681,26 @@ void PlaceConverged(SvdWork& work, std::int32_t p, std::int32_t mm) {
 // The QR sweep proper: one pass per QR step, deflation, split or converged value, on the
 // trailing unreduced block l..p.  Only QR steps spend the budget of 60 per singular value.
 // In:   s(1..p), e(1..p), e(p) = 0, from stage 1; U's and V's columns from stages 2 and 3.
-// Out:  s(1..mm), the singular values in decreasing order, e(1..mm) = 0, and the rotated
-//       columns; returns 1.  When the budget runs out or a floating-point fault is raised,
-//       returns 0 with the current s, e and columns; when stopped, returns 0.
+// Out:  s(1..mm), the singular values in decreasing order, e(1..mm) = 0, and the rotated and
+//       sorted columns; returns 1.  When the budget runs out or a floating-point fault is
+//       raised, returns 0 with the current s, e and columns; when stopped, returns 0.
 // Cost: O(p) per pass plus the rotations, typically 2 to 3 QR steps per singular value.
 std::int32_t Diagonalise(SvdWork& work, Extended eps, std::int32_t p) {
     RCOVec &s = work.s, &e = work.e;
     const std::int32_t mm = p;
     std::int32_t budget = 60;
+    const auto finish = [&work](std::int32_t result) {
+        if (!work.Vectors()) return result;
+        if (!Flush(work)) return 0;
+        Reorder(work);
+        return result;
+    };
     for (;;) {
-        if (p == 0) return 1;
+        if (work.exec.stopRequested()) return 0;
+        if (work.pending.rotations.size() >= kPendingRotations && !Flush(work)) return 0;
+        if (p == 0) return finish(1);
         // The budget of this singular value is spent, or a fault left inf/NaN behind.
-        if (budget == 0 || FaultRaised() || work.exec.stopRequested()) return 0;
+        if (budget == 0 || FaultRaised()) return finish(0);
         // Search for a negligible superdiagonal element.
         std::int32_t l = p - 1;
         while (l != 0 && e[l] != 0) {

@@ -373,6 +373,16 @@ std::vector<Input> Inputs() {
     in.push_back({"zero last value", {{1, 2, 0}, {0, 3, 4}, {0, 0, 0}}, 1e-15L});
     in.push_back({"rank one", {{1, 2, 3}, {2, 4, 6}, {3, 6, 9}}, 1e-15L});
     in.push_back({"budget runs out", testmat::Generate(Kind::Random, 6, 6, 1), 0.0L});
+    // Products in the bulge chase that underflow to 0 give identity rotations, which leave
+    // their columns alone: first in a QR step that changes nothing until the budget runs out,
+    // then inside a longer step.
+    in.push_back({"identity rotations only", {{1e-10L, 1e-4945L}, {0, 3}}, 0.0L});
+    in.push_back({"identity rotation inside a QR step",
+                  {{1.99289274016799655708e-20L, 1.79981376640265189339e-1240L, 0, 0},
+                   {0, 1.43084236335927794679e-1240L, 0.564831837990903862234L, 0},
+                   {0, 0, 6.85521340065599615925e-1241L, 1.05065963457817668216e-1240L},
+                   {0, 0, 0, 1.50044709825729016827e-3700L}},
+                  0.0L});
     in.push_back({"overflow", {{1e4000L, 2e4000L, 1}, {3e4000L, 1, 1e4000L}, {1, 1, 1}}, 1e-15L});
     in.push_back({"NaN", {{1, 2}, {std::numeric_limits<Extended>::quiet_NaN(), 4}}, 1e-15L});
     return in;
