@@ -183,16 +183,16 @@ std::int64_t BlockOf(std::int64_t itemWork, std::int64_t granule) {
 }
 
 // The working data of one decomposition.  The steps are written 1-based as the algorithm is
-// usually stated: A(i, j), U(i, j), V(i, j) are row i, column j.  A and U live in transposed
-// 1-based working copies (a[j][i] = A(i, j), u[j][i] = U(i, j)) and V is built straight into
-// the caller's matrix transposed (V[j-1][i-1] = V(i, j)), so that every column operation runs
-// over contiguous memory and the final transpose of V is already done.  None of this changes
-// a single value.
+// usually stated: A(i, j), U(i, j), V(i, j) are row i, column j.  A lives in a transposed
+// 1-based working copy (a[j][i] = A(i, j)); U and V are built straight into the caller's
+// matrices, transposed (U[j-1][i-1] = U(i, j), V[j-1][i-1] = V(i, j)), so that every column
+// operation runs over contiguous memory.  V's final transpose is then already done, U's is
+// made in place at the end.  None of this changes a single value.
 //
-// Without vectors (V null) nothing of U or V is kept or rotated: s and e, which never read
-// them, take exactly the values they take with vectors.
+// Without vectors (U and V null) nothing of U or V is kept or rotated: s and e, which never
+// read them, take exactly the values they take with vectors.
 struct SvdWork {
-    SvdWork(RCOMat* V, std::int32_t m, std::int32_t n, const Exec& exec)
+    SvdWork(RCOMat* U, RCOMat* V, std::int32_t m, std::int32_t n, const Exec& exec)
         : m(m),
           n(n),
           nct(std::min(m - 1, n)),
@@ -201,15 +201,25 @@ struct SvdWork {
           s(Count(std::max(m, n) + 1)),
           e(Count(std::max(m, n) + 1)),
           w(Count(std::max(m, n) + 1)),
-          a(Count(n + 1), RCOVec(Count(m + 1))),
-          u(V ? Count(ncu + 1) : 0, RCOVec(Count(m + 1))),
+          U(U),
           V(V),
           exec(exec) {
         if (V == nullptr) return;
         slotV.resize(Count(n + 1));
         for (std::int32_t j = 1; j <= n; ++j) slotV[Count(j)] = j - 1;
         slotU.resize(Count(ncu + 1));
-        for (std::int32_t j = 0; j <= ncu; ++j) slotU[Count(j)] = j;
+        for (std::int32_t j = 1; j <= ncu; ++j) slotU[Count(j)] = j - 1;
+    }
+
+    // Allocates the working copy a column by column, so that a stop request is seen while a
+    // large one is zeroed.  Returns false when stopped.
+    bool Allocate() {
+        a.reserve(Count(n + 1));
+        for (std::int32_t j = 0; j <= n; ++j) {
+            if (j % 64 == 0 && exec.stopRequested()) return false;
+            a.emplace_back(Count(m + 1));
+        }
+        return true;
     }
 
     static std::size_t Count(std::int32_t k) { return static_cast<std::size_t>(k); }
@@ -217,7 +227,7 @@ struct SvdWork {
     // Column j of V: Vcol(j)[i-1] = V(i, j).
     Extended* Vcol(std::int32_t j) { return (*V)[Count(slotV[Count(j)])].data(); }
     // Column j of U: Ucol(j)[i-1] = U(i, j).
-    Extended* Ucol(std::int32_t j) { return u[Count(slotU[Count(j)])].data() + 1; }
+    Extended* Ucol(std::int32_t j) { return (*U)[Count(slotU[Count(j)])].data(); }
 
     // Records the rotations of one pass, held in `rotations`, as an operation on the columns
     // given by `cols` (see VectorOp), and forgets them.
@@ -240,7 +250,7 @@ struct SvdWork {
     const std::int32_t ncu;  // generated columns of U
     RCOVec s, e, w;          // diagonal, superdiagonal, scratch: entries 1..max(m, n)
     RCOMat a;                // a[j][i] = A(i, j)
-    RCOMat u;                // u[j][i] = U(i, j), j = 1..ncu; empty without vectors
+    RCOMat* U;               // the caller's U, m x m, transposed; null without vectors
     RCOMat* V;               // the caller's V, n x n, transposed; null without vectors
     const Exec& exec;
     // The sweep's operations on the vectors not yet applied, and scratch for one pass.
@@ -248,7 +258,8 @@ struct SvdWork {
     std::vector<Rotation> rotV, rotU;
     std::vector<Extended*> colV, colU;
     // Storage of the columns while the sweep runs: column j of V is (*V)[slotV[j]], column j
-    // of U is u[slotU[j]]; the sorting exchanges slots, and Reorder puts the columns in place.
+    // of U is (*U)[slotU[j]]; the sorting exchanges slots, and Reorder puts the columns in
+    // place.
     std::vector<std::int32_t> slotV, slotU;
 };
 
@@ -325,7 +336,7 @@ void ReflectRows(RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int
 // In:   a = A (m x n).
 // Out:  s(1..p), e(1..p), the upper bidiagonal matrix of order p = min(n, m+1) that is
 //       orthogonally equivalent to A, with e(p) = 0; its order p is returned (0 when
-//       stopped).  With vectors, u[l] (rows l..m), l = 1..nct: the l-th column reflector,
+//       stopped).  With vectors, column l of U (rows l..m), l = 1..nct: the l-th column reflector,
 //       which generates U; column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector,
 //       which generates V.  a is overwritten.
 // Cost: with k = min(m, n) and K = max(m, n), about 2*K*k^2 - 2*k^3/3 multiply-adds, a
@@ -362,8 +373,10 @@ std::int32_t Bidiagonalise(SvdWork& work) {
             if (exec.stopRequested()) return 0;
         }
         for (std::int32_t j = l + 1; j <= n; ++j) e[j] = a[j][l];
-        if (l <= nct && work.Vectors())
-            for (std::int32_t i = l; i <= m; ++i) work.u[l][i] = al[i];
+        if (l <= nct && work.Vectors()) {
+            Extended* ul = work.Ucol(l);
+            for (std::int32_t i = l; i <= m; ++i) ul[i - 1] = al[i];
+        }
         // Row reflector of row l (columns l+1..n), applied to rows l+1..m.
         if (l <= nrt) {
             Extended sum = 0;
@@ -419,38 +432,39 @@ void ReflectGenerated(const Extended* x, Column col, std::int32_t i0, std::int32
 
 // Stage 2, generation of U.
 // In:   s(1..nct) from stage 1 (s(l) = 0 marks a column without reflection), the column
-//       reflectors in u[1..nct].
-// Out:  u[1..ncu] = the first ncu = min(m, n) columns of the product of the reflections
-//       (rows 1..m), orthonormal.  Returns false when stopped.
+//       reflectors in columns 1..nct of U.
+// Out:  columns 1..ncu of U (stored transposed, ncu = min(m, n)) = the first ncu columns of
+//       the product of the reflections, orthonormal.  Returns false when stopped.
 // Cost: for m >= n about m*n^2 - n^3/3 multiply-adds, half of them after a division; the
 //       columns each reflection updates are split in blocks over the pool.
 bool GenerateU(SvdWork& work) {
     const std::int32_t m = work.m, nct = work.nct, ncu = work.ncu;
-    RCOMat& u = work.u;
     const Exec& exec = work.exec;
+    // Rows 1..m of U are entries 0..m-1 of its stored columns.
     for (std::int32_t j = nct + 1; j <= ncu; ++j) {
-        std::fill(u[j].begin(), u[j].end(), 0.0L);
-        u[j][j] = 1;
+        Extended* uj = work.Ucol(j);
+        std::fill(uj, uj + m, 0.0L);
+        uj[j - 1] = 1;
     }
     for (std::int32_t l = nct; l >= 1; --l) {
         if (exec.stopRequested()) return false;
-        Extended* ul = u[l].data();
+        Extended* ul = work.Ucol(l);
         if (work.s[l] != 0) {
             if (l < ncu) {
                 ForBlocks(exec.pool, ncu - l, BlockOf(2 * (m - l + 1), 1),
                           [&](std::int64_t b, std::int64_t end) {
                               ReflectGenerated(
-                                  ul, [&u](std::int32_t j) { return u[j].data(); }, l, m + 1,
+                                  ul, [&work](std::int32_t j) { return work.Ucol(j); }, l - 1, m,
                                   static_cast<std::int32_t>(l + 1 + b),
                                   static_cast<std::int32_t>(l + 1 + end), exec);
                           });
             }
-            for (std::int32_t i = l; i <= m; ++i) ul[i] = -ul[i];
-            ul[l] = ul[l] + 1;
-            for (std::int32_t i = 1; i <= l - 1; ++i) ul[i] = 0;
+            for (std::int32_t i = l; i <= m; ++i) ul[i - 1] = -ul[i - 1];
+            ul[l - 1] = ul[l - 1] + 1;
+            for (std::int32_t i = 1; i <= l - 1; ++i) ul[i - 1] = 0;
         } else {
-            std::fill(u[l].begin(), u[l].end(), 0.0L);
-            ul[l] = 1;
+            std::fill(ul, ul + m, 0.0L);
+            ul[l - 1] = 1;
         }
     }
     return !exec.stopRequested();
@@ -538,12 +552,12 @@ void Reorder(SvdWork& work) {
         V[SvdWork::Count(j - 1)] = std::move(moved[SvdWork::Count(j - 1)]);
         work.slotV[SvdWork::Count(j)] = j - 1;
     }
-    moved.resize(work.u.size());
-    for (std::int32_t j = 0; j <= work.ncu; ++j)
-        moved[SvdWork::Count(j)] = std::move(work.u[SvdWork::Count(work.slotU[SvdWork::Count(j)])]);
-    for (std::int32_t j = 0; j <= work.ncu; ++j) {
-        work.u[SvdWork::Count(j)] = std::move(moved[SvdWork::Count(j)]);
-        work.slotU[SvdWork::Count(j)] = j;
+    RCOMat& U = *work.U;
+    for (std::int32_t j = 1; j <= work.ncu; ++j)
+        moved[SvdWork::Count(j - 1)] = std::move(U[SvdWork::Count(work.slotU[SvdWork::Count(j)])]);
+    for (std::int32_t j = 1; j <= work.ncu; ++j) {
+        U[SvdWork::Count(j - 1)] = std::move(moved[SvdWork::Count(j - 1)]);
+        work.slotU[SvdWork::Count(j)] = j - 1;
     }
 }
 
@@ -758,9 +772,10 @@ bool CopyIn(const RCOMat& A, SvdWork& work) {
 }
 
 // S into A (m x n): s(1..k) on the diagonal, e(1..k-1) above it (and e(k) in position
-// (k, k+1) when m < n), k = min(m, n), every other element 0; with vectors, the generated
-// columns of U into U's first k columns (V is already in place).
-void WriteResult(const SvdWork& work, RCOMat& A, RCOMat* U) {
+// (k, k+1) when m < n), k = min(m, n), every other element 0; with vectors, U transposed in
+// place (its rows beyond k were cleared on entry and become its columns beyond k; V is
+// already in place).  Returns false when stopped.
+bool WriteResult(const SvdWork& work, RCOMat& A, RCOMat* U) {
     const std::int32_t m = work.m, n = work.n, k = work.ncu;
     for (std::int32_t i = 0; i < m; ++i) std::fill(A[i].begin(), A[i].begin() + n, 0.0L);
     for (std::int32_t i = 1; i <= k - 1; ++i) {
@@ -769,15 +784,19 @@ void WriteResult(const SvdWork& work, RCOMat& A, RCOMat* U) {
     }
     A[k - 1][k - 1] = work.s[k];
     if (m < n) A[k - 1][k] = work.e[k];
-    if (U == nullptr) return;
-    for (std::int32_t i0 = 1; i0 <= m; i0 += kTile) {
-        const std::int32_t i1 = std::min(m, i0 + kTile - 1);
-        for (std::int32_t j0 = 1; j0 <= k; j0 += kTile) {
-            const std::int32_t j1 = std::min(k, j0 + kTile - 1);
-            for (std::int32_t i = i0; i <= i1; ++i)
-                for (std::int32_t j = j0; j <= j1; ++j) (*U)[i - 1][j - 1] = work.u[j][i];
+    if (U == nullptr) return true;
+    // Tiles on and above the diagonal exchange with their mirror images.
+    for (std::int32_t i0 = 0; i0 < m; i0 += kTile) {
+        if (work.exec.stopRequested()) return false;
+        const std::int32_t i1 = std::min(m, i0 + kTile);
+        for (std::int32_t j0 = i0; j0 < m; j0 += kTile) {
+            const std::int32_t j1 = std::min(m, j0 + kTile);
+            for (std::int32_t i = i0; i < i1; ++i)
+                for (std::int32_t j = std::max(j0, i + 1); j < j1; ++j)
+                    std::swap((*U)[i][j], (*U)[j][i]);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -814,15 +833,17 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
     if (m < 1 || n < 1) return 1;
     // U is cleared, so that no column outside the generated ones keeps what the caller's
     // matrix held before.  The generated columns are kept in the work copy meanwhile.
-    for (std::int32_t i = 0; i < m; ++i) std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
+    for (std::int32_t i = 0; i < m; ++i) {
+        if (i % 64 == 0 && exec.stopRequested()) return 0;
+        std::fill(U[i].begin(), U[i].begin() + m, 0.0L);
+    }
 
-    SvdWork work(&V, m, n, exec);
-    if (!CopyIn(A, work)) return 0;
+    SvdWork work(&U, &V, m, n, exec);
+    if (!work.Allocate() || !CopyIn(A, work)) return 0;
     const std::int32_t p = Bidiagonalise(work);
     if (p == 0 || !GenerateU(work) || !GenerateV(work)) return 0;
     const std::int32_t result = Diagonalise(work, eps, p);
-    if (exec.stopRequested()) return 0;
-    WriteResult(work, A, &U);
+    if (exec.stopRequested() || !WriteResult(work, A, &U)) return 0;
     return result;
 }
 
@@ -837,12 +858,11 @@ std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t 
 std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n,
                                const Exec& exec) {
     if (m < 1 || n < 1) return 1;
-    SvdWork work(nullptr, m, n, exec);
-    if (!CopyIn(A, work)) return 0;
+    SvdWork work(nullptr, nullptr, m, n, exec);
+    if (!work.Allocate() || !CopyIn(A, work)) return 0;
     const std::int32_t p = Bidiagonalise(work);
     if (p == 0) return 0;
     const std::int32_t result = Diagonalise(work, eps, p);
-    if (exec.stopRequested()) return 0;
-    WriteResult(work, A, nullptr);
+    if (exec.stopRequested() || !WriteResult(work, A, nullptr)) return 0;
     return result;
 }
