@@ -265,11 +265,11 @@ struct SvdWork {
 
 // ---- Stage 1: bidiagonalisation ---------------------------------------------------------
 
-// Applies the column reflector al (rows l..m) to columns [j0, j1): four columns at a time,
-// whose sums are independent chains that overlap.  Columns are independent, so any split
-// over threads gives the same bits.
-void ReflectColumns(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t m, std::int32_t j0,
-                    std::int32_t j1, const Exec& exec) {
+// Applies the column reflector al (rows l..m) to columns [j0, j1): t = -(sum over i of
+// al_i*a_i) / al(l), then a_i = a_i + t*al_i.  Four columns at a time, whose sums are
+// independent chains that overlap.
+void ReflectColumnsInFours(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t m,
+                           std::int32_t j0, std::int32_t j1, const Exec& exec) {
     std::int32_t j = j0;
     for (; j + 4 <= j1; j += 4) {
         if (exec.stopRequested()) return;
@@ -302,6 +302,54 @@ void ReflectColumns(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t 
         const Extended t = -sum / al[l];
         for (std::int32_t i = l; i <= m; ++i) aj[i] = aj[i] + t * al[i];
     }
+}
+
+// The same in pairs of columns, the sums of the next pair formed in the pass that updates
+// this pair, so that the sums' arithmetic overlaps the 80-bit stores of the updates; the last
+// columns go in fours.  Columns are independent, so neither this nor any split over threads
+// changes a bit.
+void ReflectColumns(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t m, std::int32_t j0,
+                    std::int32_t j1, const Exec& exec) {
+    std::int32_t j = j0;
+    if (j + 4 <= j1) {
+        Extended sum0 = 0, sum1 = 0;
+        const Extended* c0 = a[j].data();
+        const Extended* c1 = a[j + 1].data();
+        for (std::int32_t i = l; i <= m; ++i) {
+            const Extended ali = al[i];
+            sum0 = sum0 + ali * c0[i];
+            sum1 = sum1 + ali * c1[i];
+        }
+        for (; j + 4 <= j1; j += 2) {
+            if (exec.stopRequested()) return;
+            Extended* a0 = a[j].data();
+            Extended* a1 = a[j + 1].data();
+            const Extended* b0 = a[j + 2].data();
+            const Extended* b1 = a[j + 3].data();
+            const Extended t0 = -sum0 / al[l], t1 = -sum1 / al[l];
+            Extended next0 = 0, next1 = 0;
+            for (std::int32_t i = l; i <= m; ++i) {
+                const Extended ali = al[i];
+                a0[i] = a0[i] + t0 * ali;
+                a1[i] = a1[i] + t1 * ali;
+                next0 = next0 + ali * b0[i];
+                next1 = next1 + ali * b1[i];
+            }
+            sum0 = next0;
+            sum1 = next1;
+        }
+        // Columns j and j+1 have their sums; finish them.
+        Extended* a0 = a[j].data();
+        Extended* a1 = a[j + 1].data();
+        const Extended t0 = -sum0 / al[l], t1 = -sum1 / al[l];
+        for (std::int32_t i = l; i <= m; ++i) {
+            const Extended ali = al[i];
+            a0[i] = a0[i] + t0 * ali;
+            a1[i] = a1[i] + t1 * ali;
+        }
+        j += 2;
+    }
+    ReflectColumnsInFours(a, al, l, m, j, j1, exec);
 }
 
 // Applies the row reflector e(l+1..n) to rows [i0, i1) of columns l+1..n:
@@ -415,18 +463,32 @@ std::int32_t Bidiagonalise(SvdWork& work) {
 // ---- Stages 2 and 3: generation of U and V ----------------------------------------------
 
 // Applies the reflector held in x[i0..i1) to the same rows of columns [j0, j1) of col, with
-// x[i0] as divisor: t = -(sum over i of x_i*y_i / x(i0)), then y_i = y_i + t*x_i.  Columns
-// are independent, so any split over threads gives the same bits.
+// x[i0] as divisor: t = -(sum over i of x_i*y_i / x(i0)), then y_i = y_i + t*x_i.  The sum of
+// the next column is formed in the pass that updates this one: its divisions and this
+// column's 80-bit stores then overlap.  Columns are independent, so neither this nor any split
+// over threads changes a bit.
 template <typename Column>
 void ReflectGenerated(const Extended* x, Column col, std::int32_t i0, std::int32_t i1,
                       std::int32_t j0, std::int32_t j1, const Exec& exec) {
+    if (j0 >= j1) return;
+    Extended sum = 0;
+    const Extended* first = col(j0);
+    for (std::int32_t i = i0; i < i1; ++i) sum = sum + x[i] * first[i] / x[i0];
     for (std::int32_t j = j0; j < j1; ++j) {
         if (exec.stopRequested()) return;
         Extended* y = col(j);
-        Extended sum = 0;
-        for (std::int32_t i = i0; i < i1; ++i) sum = sum + x[i] * y[i] / x[i0];
         const Extended t = -sum;
-        for (std::int32_t i = i0; i < i1; ++i) y[i] = y[i] + t * x[i];
+        if (j + 1 == j1) {
+            for (std::int32_t i = i0; i < i1; ++i) y[i] = y[i] + t * x[i];
+            break;
+        }
+        const Extended* z = col(j + 1);
+        Extended next = 0;
+        for (std::int32_t i = i0; i < i1; ++i) {
+            y[i] = y[i] + t * x[i];
+            next = next + x[i] * z[i] / x[i0];
+        }
+        sum = next;
     }
 }
 
