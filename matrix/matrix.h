@@ -79,8 +79,9 @@ void MatMultiply(const RCOMat& A, const RCOMat& B, RCOMat& C);
 void MatInverse(RCOMat& A, RCOMat& Result);
 // Determinant of the n x n matrix A (n >= 1), complete pivoting; A is overwritten.
 Extended MatDeterminant(RCOMat& A, std::int32_t n);
-// Rank of the m x c matrix A by complete pivoting with exact zero tests; A is overwritten.
-// Tests exec's stop request once per pivot step and then returns early.
+// Rank of the m x c matrix A by complete pivoting with exact zero tests (a non-zero pivot
+// too small for a double still counts); A is overwritten.  Tests exec's stop request once
+// per pivot step and then returns early.
 Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c, const Exec& exec = {});
 // A = L*U without pivoting.  L, U sized by the caller (at least n x n).  A is overwritten.
 // Returns 1 success, 0 zero pivot (L, U not written), -1 not square (n != m).

@@ -55,7 +55,7 @@ struct ColumnRotation {
     bool identity;
 };
 
-// A run of recorded operations on the columns of one matrix (V, or the working copy of U).
+// A run of recorded operations on the columns of one matrix, V or U.
 struct VectorOp {
     enum class Kind : std::uint8_t {
         kChain,   // rotations k = 0..count-1 of columns (k, k+1) of cols[0..count]
