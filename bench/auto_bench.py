@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Benchmark of the automatic run end to end: quillmark-cli AuTo on random dense A and B of
-10x10 … 200x200 (x = 3), next to the same 43 results computed by NumPy in one Python process.
+3x3 … 300x300 (x = 3), next to the same 43 results computed by NumPy in one Python process.
 
-Prints a table with medians over the repetitions: wall time, peak memory, output bytes, the
-split between reading, computing and printing (from quillmark-cli --timings), and the ratio to
-NumPy with process start-up included and excluded.
+The two programs run alternately on the same files, once each per repetition.  Prints a table
+with medians over the repetitions: wall time, peak memory, output bytes, the split between
+reading, computing and printing (from quillmark-cli --timings), and the ratio to NumPy with
+process start-up included and excluded; and the BLAS and LAPACK libraries NumPy loaded.
 
-usage: bench/auto_bench.py BUILD_DIR [--sizes 10,50,100,200] [--repeat 5]
+--blas picks NumPy's BLAS and LAPACK for this run only, by the library path, without touching
+the system's choice: "openblas" (Debian's libopenblas0-pthread), "reference" (libblas3 and
+liblapack3) or "default" (whatever the system's alternatives select).
+
+usage: bench/auto_bench.py BUILD_DIR [--sizes 10,50,100,200,300] [--repeat 5]
+                           [--blas default|openblas|reference]
 """
 import argparse
 import os
@@ -21,6 +27,24 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Debian's python3-numpy belongs to the system interpreter.
 NUMPY_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+# Where Debian keeps each BLAS and LAPACK under the names NumPy links to.
+LIBDIR = "/usr/lib/x86_64-linux-gnu"
+BLAS_PATHS = {
+    "openblas": [os.path.join(LIBDIR, "openblas-pthread")],
+    "reference": [os.path.join(LIBDIR, "blas"), os.path.join(LIBDIR, "lapack")],
+}
+
+
+def numpy_env(blas):
+    env = dict(os.environ)
+    if blas == "default":
+        return env
+    paths = BLAS_PATHS[blas]
+    missing = [p for p in paths if not os.path.isdir(p)]
+    if missing:
+        sys.exit("auto_bench: %s BLAS not installed (%s missing)" % (blas, ", ".join(missing)))
+    env["LD_LIBRARY_PATH"] = ":".join(paths + [env.get("LD_LIBRARY_PATH", "")]).rstrip(":")
+    return env
 
 
 def write_matrix(path, n, rng):
@@ -42,9 +66,12 @@ def run_timed(cmd):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
-    ap.add_argument("--sizes", default="3,10,50,100,200")
+    ap.add_argument("--sizes", default="3,10,50,100,200,300")
     ap.add_argument("--repeat", type=int, default=5)
+    ap.add_argument("--blas", choices=["default", "openblas", "reference"], default="default")
     args = ap.parse_args()
+    env = numpy_env(args.blas)
+    blas_used = set()
     cli = os.path.join(args.build, "quillmark-cli")
     rng = random.Random(20261211)
     rows = []
@@ -71,10 +98,12 @@ def main():
                 start = time.perf_counter()
                 proc = subprocess.run(
                     [NUMPY_PYTHON, os.path.join(HERE, "numpy_auto.py"), a, b, "3", "3"],
-                    capture_output=True)
+                    capture_output=True, env=env)
                 np_wall.append(time.perf_counter() - start)
                 m = re.search(r"numpy-internal-ms ([\d.]+)", proc.stderr.decode())
                 np_inner.append(float(m.group(1)) if m else float("nan"))
+                m = re.search(r"numpy-blas (.*)", proc.stderr.decode())
+                blas_used.add(m.group(1).strip() if m else "unknown")
             med = {k: statistics.median(v) for k, v in q.items()}
             inner = med["parse"] + med["compute"] + med["format"]
             rows.append((n, med["wall"] * 1000, med["peak"] / 1024, out_bytes / 1024,
@@ -83,6 +112,7 @@ def main():
                          statistics.median(np_wall) * 1000, statistics.median(np_inner),
                          med["wall"] / statistics.median(np_wall),
                          inner / statistics.median(np_inner)))
+    print("NumPy's BLAS and LAPACK (--blas %s): %s\n" % (args.blas, "; ".join(sorted(blas_used))))
     print("| n | wall ms | peak MiB | output KiB | parse ms | compute ms | format ms | "
           "peak/output | NumPy wall ms | NumPy inner ms | ratio incl. start | ratio excl. start |")
     print("|---|---|---|---|---|---|---|---|---|---|---|---|")

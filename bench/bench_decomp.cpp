@@ -1,10 +1,11 @@
 // Speed of the decompositions (QR, singular values, the eigenvalue chain) at n = 50, 200,
-// 500, next to the limit of the x87 unit on a dependent chain of multiply-adds.
+// 500, next to the limit of the x87 unit on a dependent chain of multiply-adds; the SVD on 1
+// and 2 threads, and the singular values alone (the norm) against the whole SVD.
 //
 // Every decomposition reports its time per n^3.  The closing table divides that by the time
 // of one dependent multiply-add `s = a[k]*b[k] + s` on extended values read from memory, so
-// the cost reads as "serial multiply-adds per n^3".  All figures are medians over the
-// repetitions of this one run.
+// the cost reads as "serial multiply-adds per n^3", and prints the speed-up ratios.  All
+// figures are medians over the repetitions of this one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "matrix.h"
+#include "thread_pool.h"
 
 namespace {
 
@@ -77,6 +79,36 @@ void BM_SVD(benchmark::State& state) {
     PerN3(state, n);
 }
 
+// Svd on a pool of state.range(1) threads, run as a task of that pool as the calculator runs
+// its commands, so the task's thread is one of the threads.
+void BM_SVDThreads(benchmark::State& state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    ThreadPool pool(static_cast<unsigned>(state.range(1)));
+    const RCOMat A0 = RandomMatrix(n, n, 12);
+    RCOMat U, V;
+    SetSize(U, n, n);
+    SetSize(V, n, n);
+    for (auto _ : state) {
+        RCOMat A = A0;
+        pool.Submit([&] {
+                benchmark::DoNotOptimize(MatSVD(A, U, V, 1e-15L, n, n, Exec{{}, &pool}));
+            })
+            .get();
+    }
+    PerN3(state, n);
+}
+
+// The norm's work: the singular values alone, on one thread.
+void BM_SingularValues(benchmark::State& state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const RCOMat A0 = RandomMatrix(n, n, 12);
+    for (auto _ : state) {
+        RCOMat A = A0;
+        benchmark::DoNotOptimize(MatSingularValues(A, 1e-15L, n, n));
+    }
+    PerN3(state, n);
+}
+
 void BM_EigenChain(benchmark::State& state) {
     const auto n = static_cast<std::int32_t>(state.range(0));
     const RCOMat G = RandomMatrix(n, n, 13);
@@ -112,6 +144,26 @@ DECOMP(BM_QR);
 DECOMP(BM_SVD);
 DECOMP(BM_EigenChain);
 #undef DECOMP
+BENCHMARK(BM_SingularValues)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SVDThreads)
+    ->Args({300, 1})
+    ->Args({300, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SVDThreads)
+    ->Args({500, 1})
+    ->Args({500, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
 
 // Prints the console table as usual and keeps the medians for the closing table.
 class MedianCollector : public benchmark::ConsoleReporter {
@@ -162,5 +214,21 @@ int main(int argc, char** argv) {
         std::printf("%-20s %10.2f %10.2f %12.3f %16.3f\n", name.c_str(), m.realMs, m.cpuMs,
                     m.perN3 * 1e9, reporter.perMadd > 0 ? m.perN3 / reporter.perMadd : 0.0);
     }
+
+    // Ratios of real-time medians: the threaded runs' CPU time is spent on the pool.
+    const auto realMs = [&reporter](const std::string& name) {
+        for (const auto& [n, m] : reporter.medians)
+            if (n == name) return m.realMs;
+        return 0.0;
+    };
+    const auto ratio = [&realMs](const char* what, const char* slow, const char* fast) {
+        const double s = realMs(slow), f = realMs(fast);
+        if (s > 0 && f > 0) std::printf("%-44s %6.2fx\n", what, s / f);
+    };
+    std::printf("\n");
+    ratio("Svd 500x500: 1 thread / 2 threads", "BM_SVDThreads/500/1", "BM_SVDThreads/500/2");
+    ratio("Svd 300x300: 1 thread / 2 threads", "BM_SVDThreads/300/1", "BM_SVDThreads/300/2");
+    ratio("300x300, 1 thread: Svd / singular values", "BM_SVDThreads/300/1",
+          "BM_SingularValues/300");
     return 0;
 }

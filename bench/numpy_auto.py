@@ -6,7 +6,8 @@ transpose, inverse, sum, difference, products, quotients, logic, max, min, norm,
 trace, determinant, rank, power, LU without pivoting, QR, LDL', SVD, eigenvalues) and prints
 every number rounded to the same number of decimals in a 10-character cell.  Prints the time
 spent after start-up (imports and interpreter start excluded) on stderr as
-"numpy-internal-ms <value>".
+"numpy-internal-ms <value>", and the BLAS and LAPACK libraries the process loaded as
+"numpy-blas <paths>".
 """
 import sys
 import time
@@ -43,6 +44,16 @@ def ldl(a):
         if i + 1 < n:
             lower[i + 1 :, i] = (sym[i + 1 :, i] - lower[i + 1 :, :i] @ v) / d[i]
     return lower, np.diag(d)
+
+
+def loaded_blas():
+    """The BLAS and LAPACK libraries mapped into this process (after they were used)."""
+    try:
+        with open("/proc/self/maps", encoding="utf-8") as maps:
+            paths = {line.split()[-1] for line in maps if "blas" in line or "lapack" in line}
+    except OSError:
+        return "unknown"
+    return " ".join(sorted(p for p in paths if p.startswith("/"))) or "unknown"
 
 
 def main():
@@ -108,6 +119,7 @@ def main():
     sys.stdout.write("\n".join(out) + "\n")
     sys.stdout.flush()
     print("numpy-internal-ms %.3f" % ((time.perf_counter() - start) * 1000), file=sys.stderr)
+    print("numpy-blas %s" % loaded_blas(), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -219,7 +219,7 @@ bool Decompose(CommandRun& run, const Operand& x, const char* label, SvdResult& 
         SetIdentity(svd.V, x.c);
         return true;
     }
-    const std::int32_t converged = MatSVD(svd.S, svd.U, svd.V, kSvdEps, x.r, x.c);
+    const std::int32_t converged = MatSVD(svd.S, svd.U, svd.V, kSvdEps, x.r, x.c, run.exec);
     run.Check();
     if (converged == 0) {
         run.Refuse(NotConverged(label));
@@ -228,13 +228,23 @@ bool Decompose(CommandRun& run, const Operand& x, const char* label, SvdResult& 
     return true;
 }
 
+// The largest singular value.  Only the singular values are computed (bit for bit the S of
+// the decomposition), not U and V.
 void RunNorm(CommandRun& run, const Operand& x, const char* label) {
-    SvdResult svd;
-    if (!Decompose(run, x, label, svd)) return;
+    run.Budget({{x.r, x.c}});
+    RCOMat s = SizeAndParse(run, x, x.r, x.c);
+    if (x.r > 0 && x.c > 0) {
+        const std::int32_t converged = MatSingularValues(s, kSvdEps, x.r, x.c, run.exec);
+        run.Check();
+        if (converged == 0) {
+            run.Refuse(NotConverged(label));
+            return;
+        }
+    }
     Extended norm = 0;
     const std::int32_t k = std::min(x.r, x.c);
     for (std::int32_t i = 0; i < k; ++i)
-        if (svd.S[i][i] > norm) norm = svd.S[i][i];
+        if (s[i][i] > norm) norm = s[i][i];
     run.Show(ScalarResult{norm});
 }
 
@@ -316,7 +326,7 @@ void RunDeterminant(CommandRun& run, const Operand& x, const char*) {
 
 void RunRank(CommandRun& run, const Operand& x, const char*) {
     RCOMat work = SizeAndParse(run, x, x.r, x.c);
-    const Extended rank = MatRank(work, x.r, x.c);
+    const Extended rank = MatRank(work, x.r, x.c, run.exec);
     run.Check();
     run.Show(ScalarResult{rank});
 }

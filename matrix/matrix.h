@@ -87,8 +87,10 @@ void MatMultiply(const RCOMat& A, const RCOMat& B, RCOMat& C, const Exec& exec =
 void MatInverse(RCOMat& A, RCOMat& Result, const Exec& exec = {});
 // Determinant of the n x n matrix A (n >= 1), complete pivoting; A is overwritten.
 Extended MatDeterminant(RCOMat& A, std::int32_t n, const Exec& exec = {});
-// Rank of the m x c matrix A by complete pivoting with exact zero tests; A is overwritten.
-Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c);
+// Rank of the m x c matrix A by complete pivoting with exact zero tests (a non-zero pivot
+// too small for a double still counts); A is overwritten.  Tests exec's stop request once
+// per pivot step and then returns early.
+Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c, const Exec& exec = {});
 // A = L*U without pivoting.  L, U sized by the caller (at least n x n).  A is overwritten.
 // Returns 1 success, 0 zero pivot (L, U not written), -1 not square (n != m).
 std::int32_t MatLU(RCOMat& A, RCOMat& L, RCOMat& U, std::int32_t n, std::int32_t m,
@@ -100,10 +102,18 @@ void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q, const Exec& exe
 // L, D (n x n, sized by the caller) are written only on success; returns false when no
 // decomposition exists.  A's strict lower triangle is overwritten with the multipliers.
 bool MatCholeskyLDL(RCOMat& A, std::int32_t n, RCOMat& L, RCOMat& D, const Exec& exec = {});
-// A = U*S*V (Golub-Kahan).  A (m x n) is replaced by S, U (m x m) and V (n x n, returned
-// transposed) are sized by the caller.  Returns 1 when every singular value converged,
-// 0 when the budget of 60 QR steps per value ran out.  m, n >= 1.
-std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n);
+// A = U*S*V (Golub-Kahan).  A (m x n) is replaced by S, U (m x m, cleared first, so its
+// columns beyond min(m, n) are 0) and V (n x n, returned transposed) are sized by the
+// caller.  Returns 1 when every singular value converged, 0 when the budget of 60 QR steps
+// per value ran out.  m, n >= 1.
+// Stops early (returning 0, outputs unspecified) on exec's stop request; splits its
+// reflections and rotations over exec's pool with the same bits at any thread count.
+std::int32_t MatSVD(RCOMat& A, RCOMat& U, RCOMat& V, Extended eps, std::int32_t m, std::int32_t n,
+                    const Exec& exec = {});
+// The singular values alone: A (m x n) is replaced by the S that MatSVD computes, bit for
+// bit, without U and V, at a fraction of the cost.  Same result code and exec.
+std::int32_t MatSingularValues(RCOMat& A, Extended eps, std::int32_t m, std::int32_t n,
+                               const Exec& exec = {});
 
 // ---- Eigenvalue chain (1-based doubles, every expression evaluated in extended) ---------
 // Balance a(1..n, 1..n) in place by powers of 2.

@@ -21,10 +21,13 @@ constexpr int kShift = 256;
 
 // The search key of a magnitude m >= 0: m rounded to double, saturated to +infinity by a
 // comparison instead of a conversion, so an element beyond the double range raises no
-// overflow.
+// overflow.  A non-zero magnitude below the double range keys as the smallest positive
+// double, never as 0: an element is treated as zero only when it is exactly zero.
 inline double RoundedKey(Extended m) {
     if (m >= kDoubleOverflow) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(m);
+    const double key = static_cast<double>(m);
+    if (key == 0.0 && m != 0) return std::numeric_limits<double>::denorm_min();
+    return key;
 }
 
 // Pivot search by magnitude rounded to double: an element wins only when its rounded
@@ -65,7 +68,8 @@ struct RankSearch {
 //   1. count = 0; limit = min(m, c).
 //   2. For k = 0 .. limit-1:
 //      1. pivot search over rows k..m-1 x columns k..c-1, row-major, each magnitude rounded
-//         to double, strictly greater wins (the first maximum is kept);
+//         to double (a non-zero one that rounds to 0 counts as 2^-1074), strictly greater
+//         wins (the first maximum is kept);
 //      2. largest rounded magnitude exactly 0: stop;
 //      3. count = count + 1;
 //      4. k = limit-1: stop;
@@ -76,9 +80,11 @@ struct RankSearch {
 //   3. Return count.
 // Elements beyond the double range rank above every other magnitude and among themselves by
 // exact magnitude, so the elimination of such a matrix raises no floating-point fault.  The
-// search of step k+1 runs inside the update of step k.  No status is set.
+// search of step k+1 runs inside the update of step k.  No status is set.  A stop request
+// of exec, tested before every pivot step, ends the count early (the value returned is then
+// the count so far, and meaningless to the caller that asked).
 // Cost: about m*c*min(m, c) multiply-subtracts.
-Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c) {
+Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c, const Exec& exec) {
     std::int32_t count = 0;
     const std::int32_t limit = m >= c ? c : m;
     if (limit <= 0) return 0.0L;
@@ -99,7 +105,7 @@ Extended MatRank(RCOMat& A, std::int32_t m, std::int32_t c) {
     }
 
     for (std::int32_t k = 0; k < limit; ++k) {
-        if (search.key == 0.0) break;
+        if (search.key == 0.0 || exec.stopRequested()) break;
         count = count + 1;
         if (k == limit - 1) break;
         if (pr != k) qm_detail::SwapRange(rows[k], rows[pr], k, c);

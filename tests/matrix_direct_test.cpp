@@ -179,14 +179,38 @@ TEST(MatRank, WorkedCases) {
         {"wide", Mat({{1, 2, 3}, {2, 4, 6}}), 1},
         {"tall", Mat({{1, 0}, {0, 1}, {1, 1}}), 2},
         {"ones", Filled(3, 3, 1), 1},
-        // 2^-1100 rounds to 0 as a double: it does not count.
-        {"below double range", Mat({{1, 0}, {0, 0x1p-1100L}}), 1},
+        // 2^-1100 rounds to 0 as a double but is not zero: it counts.
+        {"below double range", Mat({{1, 0}, {0, 0x1p-1100L}}), 2},
     };
     for (auto& c : cases) {
         RCOMat a = c.a;
         const std::int32_t m = static_cast<std::int32_t>(a.size());
         const std::int32_t n = m == 0 ? 0 : static_cast<std::int32_t>(a[0].size());
         EXPECT_EQ(MatRank(a, m, n), c.want) << c.name;
+    }
+}
+
+// Pivots whose magnitudes round to 0 as doubles were taken for zero, so these printed 0 and 1.
+// A non-zero magnitude below the double range now counts as 2^-1074, never as 0: only an
+// exactly zero block ends the count.
+TEST(MatRank, TinyNonZeroPivotsWereCountedAsZero) {
+    struct Case {
+        const char* name;
+        RCOMat a;
+        Extended want;
+    } cases[] = {
+        {"2e-400 block", Mat({{2e-400L, -1e-400L}, {-1e-400L, 2e-400L}}), 2},
+        {"diag(1e-4000, 3, 1e-330)", Mat({{1e-4000L, 0, 0}, {0, 3, 0}, {0, 0, 1e-330L}}), 3},
+        // Equal keys: the first tiny element stays the pivot; the exact residue still counts.
+        {"dependent tiny rows", Mat({{1e-400L, 2e-400L}, {2e-400L, 4e-400L}}), 1},
+        {"smallest subnormal", Mat({{0, 0}, {0, 0x1p-16445L}}), 1},
+    };
+    for (auto& c : cases) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        RCOMat a = c.a;
+        const auto n = static_cast<std::int32_t>(a.size());
+        EXPECT_EQ(MatRank(a, n, n), c.want) << c.name;
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0) << c.name;
     }
 }
 

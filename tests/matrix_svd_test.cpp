@@ -73,8 +73,6 @@ TEST_P(SvdExact, GivesExactlyTheWorkedFactors) {
     EXPECT_EQ(Reassembled(r), c.A);
 }
 
-const Extended S = kSentinel;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, SvdExact,
     ::testing::Values(
@@ -98,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{5, 0}, {0, 2}},
                   {{0, -1}, {1, 0}},
                   {{0, -1}, {1, 0}}},
-        // Zero matrices: identity vectors; in a tall one column m of U is cleared and the
-        // columns between are left as they were.
+        // Zero matrices: identity vectors; in a tall one the columns of U beyond n are 0.
         ExactCase{"ZeroWide2x3",
                   {{0, 0, 0}, {0, 0, 0}},
                   {{0, 0, 0}, {0, 0, 0}},
@@ -108,19 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"ZeroTall4x2",
                   {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
                   {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
-                  {{1, 0, S, 0}, {0, 1, S, 0}, {0, 0, S, 0}, {0, 0, S, 0}},
+                  {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
                   {{1, 0}, {0, 1}}},
         ExactCase{"ColumnVector",
                   {{0}, {-2}, {0}},
                   {{2}, {0}, {0}},
-                  {{0, S, 0}, {1, S, 0}, {0, S, 0}},
+                  {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}},
                   {{-1}}},
         ExactCase{
             "RowVector", {{0, 0, 4}}, {{4, 0, 0}}, {{1}}, {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Cases with values known to within rounding, plus the exact structure around them.
-TEST(SvdWorked, ColumnVectorLeavesTheMiddleColumnsOfUUntouched) {
+TEST(SvdWorked, ColumnVectorClearsTheColumnsOfUBeyondTheFirst) {
     const SvdRun r = Decompose({{3}, {4}, {0}});
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.S, (RCOMat{{5}, {0}, {0}}));
@@ -129,7 +126,7 @@ TEST(SvdWorked, ColumnVectorLeavesTheMiddleColumnsOfUUntouched) {
     EXPECT_NEAR(static_cast<double>(r.U[1][0]), -0.8, 1e-18);
     EXPECT_EQ(r.U[2][0], 0.0L);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.U[i][1], kSentinel) << "row " << i;
+        EXPECT_EQ(r.U[i][1], 0.0L) << "row " << i;
         EXPECT_EQ(r.U[i][2], 0.0L) << "row " << i;
     }
 }
@@ -193,6 +190,81 @@ TEST(SvdResult, NaNElementEndsTheIteration) {
     EXPECT_EQ(r.result, 0);
 }
 
+// ---- Faults found in use ----------------------------------------------------------------
+
+// U kept columns n+1..m-1 from the caller's matrix: after a QR whose overflow left NaN in it,
+// Svd of the same 3 x 1 box printed NaN in U.  U is cleared on entry now.
+TEST(SvdFaults, ColumnsOfUBeyondNKeptAnEarlierCommandsValues) {
+    const RCOMat A = {{1e309L}, {1}, {1}};
+    RCOMat S = A, V = testmat::Filled(1, 1, kSentinel);
+    RCOMat U = testmat::Filled(3, 3, std::numeric_limits<Extended>::quiet_NaN());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(MatSVD(S, U, V, kCommandEps, 3, 1), 1);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(std::isnan(U[i][0])) << "row " << i;
+        EXPECT_EQ(U[i][1], 0.0L) << "row " << i;
+        EXPECT_EQ(U[i][2], 0.0L) << "row " << i;
+    }
+    EXPECT_EQ(Reassembled({S, U, V, 1, 0}), A);
+}
+
+// The plane rotations squared their arguments unscaled: tiny values that arise in the QR
+// sweep underflowed to r = 0 and Svd and Norm reported a division by zero on the first two
+// ordinary matrices; bidiagonal values near 2^8191, whose squares the reduction itself still
+// summed, overflowed in the rotations of the third.
+struct RotationRangeCase {
+    const char* name;
+    RCOMat A;
+};
+
+void PrintTo(const RotationRangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+RCOMat OnesInFirstColumnAndLastRow(std::int32_t n) {
+    RCOMat A = testmat::Make(n, n);
+    for (std::int32_t i = 0; i < n; ++i) A[i][0] = A[n - 1][i] = 1;
+    return A;
+}
+
+class SvdRotationRange : public ::testing::TestWithParam<RotationRangeCase> {};
+
+TEST_P(SvdRotationRange, RotationsOfTinyValuesDividedByZeroAndOfHugeOnesOverflowed) {
+    const RCOMat& A = GetParam().A;
+    const auto m = static_cast<std::int32_t>(A.size());
+    const auto n = static_cast<std::int32_t>(A[0].size());
+    const SvdRun r = Decompose(A);
+    EXPECT_EQ(r.faults, 0);
+    EXPECT_EQ(r.result, 1);
+    const std::int32_t k = std::min(m, n);
+    for (std::int32_t i = 0; i + 1 < k; ++i) EXPECT_GE(r.S[i][i], r.S[i + 1][i + 1]);
+    EXPECT_GE(r.S[k - 1][k - 1], 0.0L);
+    EXPECT_LT(
+        testmat::NormDiff(Reassembled(r), A) / (std::max(m, n) * testmat::Norm1(A) * kCommandEps),
+        kThreshold);
+    EXPECT_LT(testmat::OrthogonalityLoss(r.U, k) / (m * kEpsExt), kThreshold);
+    EXPECT_LT(testmat::OrthogonalityLoss(testmat::Transposed(r.V), n) / (n * kEpsExt), kThreshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SvdRotationRange,
+    ::testing::Values(
+        RotationRangeCase{"OnesInFirstColumnAndLastRow137", OnesInFirstColumnAndLastRow(137)},
+        RotationRangeCase{"Tiny2x3", {{0, 1e-4000L, 0}, {50, 0, 10}}},
+        RotationRangeCase{"HugeBidiagonal3x3",
+                          {{1e2466L, 5e2465L, 0}, {0, 1e2466L, 1e2466L / 3}, {0, 0, 1e2466L}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The singular values of [0 1e-4000 0; 50 0 10] are sqrt(2600) and 1e-4000, the second
+// found to full relative accuracy although its square is far below the extended range.
+TEST(SvdFaults, TinySingularValueIsAccurate) {
+    const SvdRun r = Decompose({{0, 1e-4000L, 0}, {50, 0, 10}});
+    EXPECT_EQ(r.faults, 0);
+    EXPECT_LE(std::fabs(r.S[0][0] - std::sqrt(2600.0L)), 8 * kEpsExt * 51);
+    EXPECT_LE(std::fabs(r.S[1][1] / 1e-4000L - 1), 8 * kEpsExt);
+}
+
 // ---- Accuracy over generated matrices ---------------------------------------------------
 
 struct SvdAccuracyCase {
@@ -233,12 +305,8 @@ TEST_P(SvdAccuracy, ResidualsAreSmall) {
     }
     EXPECT_LT(testmat::OrthogonalityLoss(r.U, k) / (m * kEpsExt), kThreshold);
     EXPECT_LT(testmat::OrthogonalityLoss(testmat::Transposed(r.V), n) / (n * kEpsExt), kThreshold);
-    if (m > n) {
-        for (std::int32_t i = 0; i < m; ++i) {
-            EXPECT_EQ(r.U[i][m - 1], 0.0L);
-            for (std::int32_t j = n; j < m - 1; ++j) ASSERT_EQ(r.U[i][j], kSentinel);
-        }
-    }
+    for (std::int32_t i = 0; i < m; ++i)
+        for (std::int32_t j = n; j < m; ++j) ASSERT_EQ(r.U[i][j], 0.0L) << i << "," << j;
 
 #if QUILLMARK_HAVE_EIGEN
     // Singular values are perfectly conditioned in the absolute sense: a perturbation E of A
