@@ -105,6 +105,10 @@ class TForm1 {
     // When set, the time spent reading boxes and printing results is added to it.
     PhaseTimes* Profile = nullptr;
 
+    // Set when a command appended a message line (" Error: ...") in place of its result;
+    // nothing clears it but its reader.
+    bool ErrorLineAppended = false;
+
   private:
     void EchoCommand(bool onB);
     void PowerCommand(bool onB);

@@ -66,6 +66,7 @@ struct OneOperandCommand {
 };
 
 void Stop(TForm1& f, const std::string& message) {
+    f.ErrorLineAppended = true;
     f.AppendLine(message);
     f.AppendLine({});
 }
@@ -418,6 +419,7 @@ bool StartSameShape(TForm1& f, const char* label, const std::string& message, co
     f.AppendLine(label);
     p = CountPair(f);
     if (!SameDims(p)) {
+        f.ErrorLineAppended = true;
         f.AppendLine(message);
         f.AppendLine(closing);
         return false;
