@@ -13,9 +13,11 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "batch.h"
@@ -23,6 +25,7 @@
 #include "commands.h"
 #include "form.h"
 #include "fpu_check.h"
+#include "thread_pool.h"
 
 #ifndef QUILLMARK_VERSION
 #define QUILLMARK_VERSION "unknown"
@@ -73,6 +76,9 @@ std::string Help() {
         "  --decimal-separator CHAR  of input and output (default: the locale's)\n"
         "  --save FILE               afterwards, save the Result box (CR LF line ends);\n"
         "                            a failed save leaves FILE as it was\n"
+        "  --threads N               run the automatic run's commands on N threads, 1 to\n"
+        "                            256 (default: one per core); the output is the same\n"
+        "                            at any N\n"
         "  --timings                 print on standard error how long reading, computing\n"
         "                            and printing took\n"
         "  -h, --help                print this help and exit\n"
@@ -93,9 +99,12 @@ std::string Help() {
     }
     text +=
         "\n"
+        "SIGINT or SIGTERM stops the run: the Result box so far is printed.\n"
+        "\n"
         "Exit status: 0 when every command produced its result; 1 when an error was\n"
         "reported, a command printed an error line in place of its result, or the output\n"
-        "could not be written; 2 for a command line that cannot be used (nothing runs).\n";
+        "could not be written; 2 for a command line that cannot be used (nothing runs);\n"
+        "130 or 143 when SIGINT or SIGTERM stopped the run.\n";
     return text;
 }
 
@@ -106,6 +115,7 @@ struct UsageError {
 struct Options {
     std::optional<std::string> a, b, x, precision, save;
     std::optional<char> separator;
+    unsigned threads = ThreadPool::DefaultThreads();
     bool timings = false, help = false, version = false;
     std::vector<std::string> commands;
 };
@@ -174,7 +184,7 @@ Options ParseArgs(int argc, char** argv) {
             slot = &opt.precision;
         else if (name == "--save")
             slot = &opt.save;
-        else if (name != "--decimal-separator")
+        else if (name != "--decimal-separator" && name != "--threads")
             throw UsageError{"unknown option " + name};
         if (!has_value) {
             if (i + 1 >= argc) throw UsageError{"option " + name + " needs a value"};
@@ -182,6 +192,12 @@ Options ParseArgs(int argc, char** argv) {
         }
         if (slot != nullptr) {
             *slot = value;
+        } else if (name == "--threads") {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 256)
+                throw UsageError{"--threads takes a number from 1 to 256, not '" + value + "'"};
+            opt.threads = static_cast<unsigned>(n);
         } else {
             if (value.size() != 1)
                 throw UsageError{"--decimal-separator takes one character, not '" + value + "'"};
@@ -209,6 +225,39 @@ Lines ReadBox(const std::string& file) {
         throw UsageError{"cannot read " + name + ": " + e.code().message()};
     }
 }
+
+// SIGINT and SIGTERM are blocked in every thread and taken by one watcher, which turns the
+// first into a stop request of the run (a signal handler could not do that safely).
+class SignalWatcher {
+  public:
+    SignalWatcher() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        thread_ = std::jthread([this](std::stop_token done) { Watch(done); });
+    }
+    std::stop_token token() const { return run_.get_token(); }
+    int signal() const { return signal_.load(); }
+
+  private:
+    void Watch(const std::stop_token& done) {
+        const timespec tick{0, 20'000'000};
+        while (!done.stop_requested()) {
+            const int sig = sigtimedwait(&set_, nullptr, &tick);
+            if (sig == SIGINT || sig == SIGTERM) {
+                signal_.store(sig);
+                run_.request_stop();
+                return;
+            }
+        }
+    }
+
+    sigset_t set_;
+    std::stop_source run_;
+    std::atomic<int> signal_{0};
+    std::jthread thread_;  // last: stopped and joined first
+};
 
 // Writes the Result box to standard output.  Returns 0, or the errno of the failed write.
 int PrintLines(const Lines& lines) {
@@ -246,7 +295,12 @@ int Run(int argc, char** argv) {
     job.separator = opt.separator ? *opt.separator : LocaleSeparator();
     job.commands = opt.commands;
 
+    // Before any other thread starts, so that all of them keep the signals blocked.
+    SignalWatcher signals;
+    ThreadPool pool(opt.threads);
     TForm1 form;
+    form.Pool = &pool;
+    form.Stop = signals.token();
     PhaseTimes phases;
     if (opt.timings) form.Profile = &phases;
     const auto start = std::chrono::steady_clock::now();
@@ -265,6 +319,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "timings: parse %.3f ms, compute %.3f ms, format %.3f ms\n",
                      parse.count(), (total - parse - format).count(), format.count());
     }
+    if (const int sig = signals.signal()) return 128 + sig;
     return complete ? 0 : 1;
 }
 

@@ -61,6 +61,7 @@ void ClickToPainted(benchmark::State& state, const char* command) {
         QElapsedTimer timer;
         timer.start();
         button->click();
+        while (gWindow->isRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         gWindow->resultBox()->viewport()->repaint();
         QApplication::processEvents();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);

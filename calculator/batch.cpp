@@ -30,6 +30,7 @@ bool RunBatch(TForm1& form, const BatchJob& job, const ErrorSink& report) {
         complete &= Dispatch(form, &TForm1::ComboBox1Change, report);
     }
     for (const auto& name : job.commands) {
+        if (form.Stop.stop_requested()) return false;
         const Handler handler = FindHandler(name);
         if (handler == nullptr) {
             report("Unknown command " + name + ".");
@@ -40,6 +41,7 @@ bool RunBatch(TForm1& form, const BatchJob& job, const ErrorSink& report) {
         complete &= Dispatch(form, handler, report);
         complete &= !form.ErrorLineAppended;
     }
+    if (form.Stop.stop_requested()) return false;
     if (job.save) complete &= Dispatch([&] { SaveLines(form.RichEdit3, *job.save); }, report);
     return complete;
 }

@@ -20,7 +20,9 @@ struct BatchJob {
 // True for a name RunBatch accepts: a button's name ("inv(A)", "A^x", "AuTo") or "Clear".
 bool IsBatchCommand(std::string_view name);
 
-// Runs `job` on `form`; every reported error goes to `report`.  Returns true when every
-// step produced its result: no error was reported and no command appended a message line
-// (" Error: ...") in place of its result.  The Result box is left in form.RichEdit3.
+// Runs `job` on `form` (with the form's pool and stop token); every reported error goes to
+// `report`.  Returns true when every step produced its result: no error was reported and no
+// command appended a message line (" Error: ...") in place of its result.  A stop request
+// ends the run before the next command and skips the save.  The Result box is left in
+// form.RichEdit3.
 bool RunBatch(TForm1& form, const BatchJob& job, const ErrorSink& report);

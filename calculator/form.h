@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "command_run.h"
 #include "matrix.h"
 #include "phase_timer.h"
+#include "results.h"
 #include "text_input.h"
+
+class ThreadPool;
 
 class TForm1 {
   public:
@@ -24,31 +30,35 @@ class TForm1 {
     std::string Edit1 = "1";      // coefficient x
     std::string ComboBox1 = "3";  // precision
     char DecimalSeparator = '.';  // of input and output alike
-
-    // ---- result store ----
-    std::int32_t ResultKind = 0;  // 0 matrix, 1 scalar, 2 dimension, 3 QR, 4 LU, 5 Cholesky,
-                                  // 6 SVD, 7 eigenvalues
-    std::int32_t ResultRows = 0;
-    std::int32_t ResultCols = 0;
-    RCOMat ResultMatrix, ResultMatrix2, ResultMatrix3;
-    Extended ResultScalar = 0;
-    std::int32_t DimRows = 0, DimCols = 0;
-    std::vector<double> EigenRe, EigenIm;
-
-    // ---- operands and working data ----
-    RCOMat OperandA, OperandB, WorkMatrix;
-    matrx2 EigenWork;
-    Extended Coefficient = 1;
     Extended PrecisionScale = 1000;
 
-    // ---- start, display, formatting ----
+    // The value the last command showed (none after a command that refused, failed or was
+    // stopped).
+    std::optional<Result> LastResult;
+    // Set by a command that appended an error line (" Error: ...") in place of its result.
+    bool ErrorLineAppended = false;
+
+    // ---- how commands run ----
+    // The pool of the automatic run; without one its commands run one after another on
+    // the calling thread.  Either way the Result box gets the same bytes.
+    ThreadPool* Pool = nullptr;
+    // A stop request ends the running command (and the automatic run) as an error would,
+    // without a message: CommandStopped reaches the dispatcher.
+    std::stop_token Stop;
+    // When set, the time spent reading boxes and printing results is added to it.
+    PhaseTimes* Profile = nullptr;
+
+    // ---- start, formatting ----
     void FormCreate();
-    void ShowResult();
+    // A number as the Result box prints it, with the current precision and separator.
     std::string FormatNumber(Extended x) const;
 
-    // ---- Result box writing ----
-    void AppendLine(std::string line) { RichEdit3.push_back(std::move(line)); }
-    void ExtendLastLine(std::string_view text);
+    // The inputs of a command: the boxes A and B, x, the precision scale, the separator.
+    CommandInputs Inputs() const;
+    // Runs one command on the calling thread, as a click runs it.
+    void RunOnForm(CommandFn command);
+    // Appends an outcome's lines to the Result box, keeps its value, and raises its error.
+    void Apply(CommandOutcome&& outcome);
 
     // ---- handlers ----
     void SpeedButton1Click();   // A
@@ -101,27 +111,15 @@ class TForm1 {
     // Called by the automatic run when it starts and when it ends, however it ends (the
     // window shows the busy cursor in between).
     std::function<void(bool busy)> OnBusyChanged;
-
-    // When set, the time spent reading boxes and printing results is added to it.
-    PhaseTimes* Profile = nullptr;
-
-    // Set when a command appended a message line (" Error: ...") in place of its result;
-    // nothing clears it but its reader.
-    bool ErrorLineAppended = false;
-
-  private:
-    void EchoCommand(bool onB);
-    void PowerCommand(bool onB);
-    enum class Pairwise { Add, Subtract, And, Or, Xor };
-    void PairwiseCommand(Pairwise op);
-    void ArrayCommand(bool divide);
-    void ProductCommand();
-    void DivideCommand();
 };
 
 // Runs one handler as the platform's top-level handler would: floating-point flags are
 // cleared first; a CalcError (or running out of memory) ends the handler and its message
-// plus "." goes to `report`.  Returns false when an error was reported.
+// plus "." goes to `report`.  A stop request ends it without a message.  Returns false when
+// an error was reported or the handler was stopped.
+// The command a handler runs; nullptr for a handler that is not one of the 43 commands.
+CommandFn CommandOf(void (TForm1::*handler)());
+
 using ErrorSink = std::function<void(const std::string& message)>;
 bool Dispatch(const std::function<void()>& action, const ErrorSink& report);
 bool Dispatch(TForm1& form, void (TForm1::*handler)(), const ErrorSink& report);

@@ -1,6 +1,6 @@
 #include "fp_guard.h"
 
-void CheckFloatingPoint() {
+void FloatingPointScope::Check() const {
     const int raised = std::fetestexcept(kFaultFlags);
     if (raised == 0) return;
     std::feclearexcept(FE_ALL_EXCEPT);

@@ -1,33 +1,118 @@
-// The operation commands.  Every command follows one shape: result kind, label line, counts
-// of its operand boxes, shape test, result shape, sizing, parse, computation, result test and
-// display.  The one-operand commands are data (OneOperandCommand) driving one routine; the
-// two-operand commands share the same steps with their own parse of B.
+// The operation commands.  Every command follows one shape: label line, counts of its
+// operand boxes, shape test, sizing, parse, computation, result test and display.  The
+// one-operand commands are data (OneOperandCommand) driving one routine; the two-operand
+// commands share the same steps with their own parse of B.
+//
+// A command runs inside a CommandRun: its inputs, its own matrices, its output lines, its
+// floating-point scope and its stop request.  Nothing is shared with any other command.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <new>
 #include <string>
+#include <utility>
 
-#include "form.h"
+#include "command_run.h"
+#include "commands_core.h"
 #include "fp_guard.h"
+#include "result_display.h"
+
+// The state of one running command.
+class CommandRun {
+  public:
+    CommandRun(const CommandInputs& inputs, const Exec& exec, PhaseTimes* profile,
+               CommandOutcome& out)
+        : in(inputs), exec(exec), profile(profile), out(out) {}
+
+    const CommandInputs& in;
+    const Exec& exec;
+    PhaseTimes* profile;
+    CommandOutcome& out;
+
+    void AppendLine(std::string line) { out.lines.push_back(std::move(line)); }
+
+    // An error line in place of the result, then an empty line.
+    void Refuse(const std::string& message, const std::string& closing = {}) {
+        AppendLine(message);
+        AppendLine(closing);
+        out.refused = true;
+    }
+
+    // Ends the command when a floating-point fault was raised, or when it was asked to stop.
+    void Check() const {
+        faults_.Check();
+        CheckStop();
+    }
+    void CheckStop() const {
+        if (exec.stopRequested()) throw CommandStopped{};
+    }
+
+    // Claims the command's memory before anything is allocated: the shapes of every
+    // matrix it will size, in the order it sizes them.  The first that does not fit ends
+    // the command.
+    void Budget(std::initializer_list<std::pair<std::int32_t, std::int32_t>> shapes) {
+        for (const auto& [r, c] : shapes) Reserve(r, c);
+        budgeted_ = true;
+    }
+
+    // Sizes M to r x c, within the budget claimed before (or claiming it now).
+    template <typename M>
+    void Size(M& target, std::int32_t r, std::int32_t c) {
+        if (!budgeted_) Reserve(r, c);
+        SetSize(target, r, c);
+    }
+
+    // Completes the label line and prints `result`; the result becomes the outcome's value.
+    void Show(Result result) {
+        {
+            PhaseTimer timer(profile ? &profile->format : nullptr);
+            ShowResult(result, in.precisionScale, in.separator, out.lines, exec.stop);
+        }
+        out.result = std::move(result);
+    }
+
+    std::chrono::nanoseconds* ParseClock() const { return profile ? &profile->parse : nullptr; }
+
+  private:
+    // Largest matrix a command sizes, and the most elements all its matrices may hold
+    // together.  Beyond them the command ends with an error instead of trying to allocate
+    // (and touch) gigabytes for a box whose last line is very long.
+    static constexpr std::int64_t kMaxElements = std::int64_t{1} << 26;
+    static constexpr std::int64_t kMaxCommandElements = std::int64_t{1} << 27;
+
+    void Reserve(std::int32_t r, std::int32_t c) {
+        const std::int64_t n = static_cast<std::int64_t>(r) * c;
+        if (n > kMaxElements || sized_ + n > kMaxCommandElements)
+            throw CalcError("Not enough memory for a " + std::to_string(r) + " x " +
+                            std::to_string(c) + " matrix");
+        sized_ += n;
+    }
+
+    std::int64_t sized_ = 0;
+    bool budgeted_ = false;
+    FloatingPointScope faults_;
+};
+
+CommandOutcome RunCommand(CommandFn command, const CommandInputs& inputs, const Exec& exec,
+                          PhaseTimes* profile) {
+    CommandOutcome out;
+    try {
+        CommandRun run(inputs, exec, profile, out);
+        command(run);
+    } catch (const CalcError& e) {
+        out.error = e.message();
+    } catch (const std::bad_alloc&) {
+        out.error = "Out of memory";
+    } catch (const CommandStopped&) {
+        out.stopped = true;
+    }
+    // A result whose printing was cut short is not shown.
+    if (out.error || out.stopped) out.result.reset();
+    return out;
+}
 
 namespace {
-
-// Largest matrix a command sizes.  Beyond it the command ends with an error instead of
-// trying to allocate (and touch) gigabytes for a box whose last line is very long.
-constexpr std::int64_t kMaxElements = std::int64_t{1} << 26;
-
-void Size(RCOMat& M, std::int32_t r, std::int32_t c) {
-    if (static_cast<std::int64_t>(r) * c > kMaxElements)
-        throw CalcError("Not enough memory for a " + std::to_string(r) + " x " + std::to_string(c) +
-                        " matrix");
-    SetSize(M, r, c);
-}
-
-void Size(matrx2& M, std::int32_t r, std::int32_t c) {
-    if (static_cast<std::int64_t>(r) * c > kMaxElements)
-        throw CalcError("Not enough memory for a " + std::to_string(r) + " x " + std::to_string(c) +
-                        " matrix");
-    SetSize(M, r, c);
-}
 
 void SetIdentity(RCOMat& M, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i)
@@ -37,276 +122,283 @@ void SetIdentity(RCOMat& M, std::int32_t n) {
 // The eps of the singular value iteration's negligibility tests.
 constexpr Extended kSvdEps = 1e-15L;
 
-enum class ShapeTest { None, Square, RowsAtLeastCols };
+std::string NotConverged(const char* label) {
+    return std::string(" Error: To Calculate ") + label + ", the iteration did not converge!";
+}
 
-// ResultRows x ResultCols of a one-operand command, from the operand's r x c.
-enum class ResultShape { RowsByCols, ColsByRows, RowsByRows };
+// Reads box rows 0 .. r-1 into `target` (already sized r x c, cleared to 0 first, so short
+// rows and blank lines read as zeros), testing the stop request as it goes.
+void ReadBox(CommandRun& run, const Lines& box, std::int32_t r, std::int32_t c, const char* group,
+             RCOMat& target) {
+    PhaseTimer timer(run.ParseClock());
+    for (auto& row : target) std::fill(row.begin(), row.end(), Extended(0));
+    std::int32_t lastRow = -1;
+    ParseFields(box, r, c, group, run.in.separator,
+                [&](std::int32_t i, std::int32_t j, Extended v) {
+                    if (i != lastRow) {
+                        run.CheckStop();
+                        lastRow = i;
+                    }
+                    target[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = v;
+                    return true;
+                });
+}
 
 // What a one-operand command reads: its box, its name in messages, the operand's counts.
 struct Operand {
     const Lines& box;
     const char* group;  // "Matrix(A)" / "Matrix(B)"
-    bool isB;
     std::int32_t r, c;
 };
 
-// A one-operand command as data.  `run` does steps 5 to 10 up to the display: it sets the
-// result shape, sizes and parses, computes, and returns false when it stopped with a message
-// of its own (the display then does not run).
+// Sizes a matrix to rows x cols and reads the operand into it.
+RCOMat SizeAndParse(CommandRun& run, const Operand& x, std::int32_t rows, std::int32_t cols) {
+    RCOMat target;
+    run.Size(target, rows, cols);
+    ReadBox(run, x.box, x.r, x.c, x.group, target);
+    return target;
+}
+
+enum class ShapeTest { None, Square, RowsAtLeastCols };
+
+// A one-operand command as data.  `run` does the sizing, parse and computation, and either
+// shows the result or refuses with a message of its own.
 struct OneOperandCommand {
-    std::int32_t kind;
     const char* labelA;
     const char* labelB;
     ShapeTest test;
     const char* messageA;
     const char* messageB;
-    bool (*run)(TForm1& f, const Operand& x, const char* label);
-    int presetScalar;  // -1 none, else ResultScalar's value before the computation
-    ResultShape shape = ResultShape::RowsByCols;
+    void (*run)(CommandRun& run, const Operand& x, const char* label);
 };
-
-void Stop(TForm1& f, const std::string& message) {
-    f.ErrorLineAppended = true;
-    f.AppendLine(message);
-    f.AppendLine({});
-}
-
-std::string NotConverged(const char* label) {
-    return std::string(" Error: To Calculate ") + label + ", the iteration did not converge!";
-}
-
-std::chrono::nanoseconds* ParseClock(TForm1& f) {
-    return f.Profile ? &f.Profile->parse : nullptr;
-}
-
-// Reads a box into `target` (sized r x c by the caller).
-void ReadBox(TForm1& f, const Lines& box, std::int32_t r, std::int32_t c, const char* group,
-             RCOMat& target) {
-    PhaseTimer timer(ParseClock(f));
-    ParseMatrix(box, r, c, group, f.DecimalSeparator, target);
-}
-
-// Sizes `target` to rows x cols and reads the operand into it.
-void SizeAndParse(TForm1& f, const Operand& x, RCOMat& target, std::int32_t rows,
-                  std::int32_t cols) {
-    Size(target, rows, cols);
-    ReadBox(f, x.box, x.r, x.c, x.group, target);
-}
 
 // ---- computations of the one-operand commands ----
 
-bool RunTranspose(TForm1& f, const Operand& x, const char*) {
-    Size(f.ResultMatrix, x.c, x.r);
-    SizeAndParse(f, x, f.WorkMatrix, x.r, x.c);
-    MatTranspose(f.WorkMatrix, f.ResultMatrix);
-    CheckFloatingPoint();
-    return true;
+void RunTranspose(CommandRun& run, const Operand& x, const char*) {
+    run.Budget({{x.c, x.r}, {x.r, x.c}});
+    RCOMat result;
+    run.Size(result, x.c, x.r);
+    RCOMat work = SizeAndParse(run, x, x.r, x.c);
+    MatTranspose(work, result);
+    run.Check();
+    run.Show(MatrixResult{std::move(result)});
 }
 
-bool RunInverse(TForm1& f, const Operand& x, const char* label) {
-    Size(f.ResultMatrix, x.r, x.r);
-    SizeAndParse(f, x, f.WorkMatrix, x.r, x.r);
-    MatInverse(f.WorkMatrix, f.ResultMatrix);
-    CheckFloatingPoint();
+void RunInverse(CommandRun& run, const Operand& x, const char* label) {
+    run.Budget({{x.r, x.r}, {x.r, x.r}});
+    RCOMat result;
+    run.Size(result, x.r, x.r);
+    RCOMat work = SizeAndParse(run, x, x.r, x.r);
+    MatInverse(work, result, run.exec);
+    run.Check();
     if (MatrixError == 3) {
-        Stop(f,
-             std::string(" Error: To Calculate ") + label + ", the Matrix must not be singular!");
-        return false;
+        run.Refuse(std::string(" Error: To Calculate ") + label +
+                   ", the Matrix must not be singular!");
+        return;
     }
-    return true;
+    run.Show(MatrixResult{std::move(result)});
 }
 
 template <Extended (*Reduce)(const RCOMat&)>
-bool RunReduce(TForm1& f, const Operand& x, const char*) {
-    SizeAndParse(f, x, f.ResultMatrix, x.r, x.c);
-    f.ResultScalar = Reduce(f.ResultMatrix);
-    CheckFloatingPoint();
-    return true;
+void RunReduce(CommandRun& run, const Operand& x, const char*) {
+    const RCOMat m = SizeAndParse(run, x, x.r, x.c);
+    const Extended value = Reduce(m);
+    run.Check();
+    run.Show(ScalarResult{value});
 }
 
-// Singular value decomposition of X into OperandA/OperandB, ResultMatrix2 (U) and
-// ResultMatrix3 (V).  An operand without rows or columns gets U = I, S = 0, V = I.
-bool Decompose(TForm1& f, const Operand& x, RCOMat& X, const char* label) {
-    Size(f.ResultMatrix2, x.r, x.r);
-    Size(f.ResultMatrix3, x.c, x.c);
-    SizeAndParse(f, x, X, x.r, x.c);
+// Singular value decomposition of the operand.  An operand without rows or columns gets
+// U = I, S = 0, V = I.  Returns false when it refused (the iteration did not converge).
+bool Decompose(CommandRun& run, const Operand& x, const char* label, SvdResult& svd) {
+    run.Budget({{x.r, x.r}, {x.c, x.c}, {x.r, x.c}});
+    run.Size(svd.U, x.r, x.r);
+    run.Size(svd.V, x.c, x.c);
+    svd.S = SizeAndParse(run, x, x.r, x.c);
     if (x.r == 0 || x.c == 0) {
-        SetIdentity(f.ResultMatrix2, x.r);
-        SetIdentity(f.ResultMatrix3, x.c);
+        SetIdentity(svd.U, x.r);
+        SetIdentity(svd.V, x.c);
         return true;
     }
-    const std::int32_t converged = MatSVD(X, f.ResultMatrix2, f.ResultMatrix3, kSvdEps, x.r, x.c);
-    CheckFloatingPoint();
+    const std::int32_t converged = MatSVD(svd.S, svd.U, svd.V, kSvdEps, x.r, x.c);
+    run.Check();
     if (converged == 0) {
-        Stop(f, NotConverged(label));
+        run.Refuse(NotConverged(label));
         return false;
     }
     return true;
 }
 
-bool RunNorm(TForm1& f, const Operand& x, const char* label) {
-    RCOMat& X = x.isB ? f.OperandB : f.OperandA;
-    if (!Decompose(f, x, X, label)) return false;
+void RunNorm(CommandRun& run, const Operand& x, const char* label) {
+    SvdResult svd;
+    if (!Decompose(run, x, label, svd)) return;
+    Extended norm = 0;
     const std::int32_t k = std::min(x.r, x.c);
     for (std::int32_t i = 0; i < k; ++i)
-        if (X[i][i] > f.ResultScalar) f.ResultScalar = X[i][i];
-    return true;
+        if (svd.S[i][i] > norm) norm = svd.S[i][i];
+    run.Show(ScalarResult{norm});
 }
 
-bool RunSvd(TForm1& f, const Operand& x, const char* label) {
-    return Decompose(f, x, f.OperandA, label);
+void RunSvd(CommandRun& run, const Operand& x, const char* label) {
+    SvdResult svd;
+    if (Decompose(run, x, label, svd)) run.Show(std::move(svd));
 }
 
-bool RunScale(TForm1& f, const Operand& x, const char*) {
-    Size(f.ResultMatrix, x.r, x.c);
-    SizeAndParse(f, x, f.WorkMatrix, x.r, x.c);
-    f.Coefficient = TextToExtended(f.Edit1, f.DecimalSeparator);
-    MatScale(f.WorkMatrix, f.ResultMatrix, f.Coefficient);
-    CheckFloatingPoint();
-    return true;
+void RunScale(CommandRun& run, const Operand& x, const char*) {
+    run.Budget({{x.r, x.c}, {x.r, x.c}});
+    RCOMat result;
+    run.Size(result, x.r, x.c);
+    const RCOMat work = SizeAndParse(run, x, x.r, x.c);
+    const Extended coefficient = TextToExtended(run.in.x, run.in.separator);
+    MatScale(work, result, coefficient);
+    run.Check();
+    run.Show(MatrixResult{std::move(result)});
 }
 
-bool RunDim(TForm1& f, const Operand& x, const char*) {
-    SizeAndParse(f, x, f.ResultMatrix, x.r, x.c);
-    MatDims(f.ResultMatrix, f.DimRows, f.DimCols);
-    return true;
+void RunDim(CommandRun& run, const Operand& x, const char*) {
+    const RCOMat m = SizeAndParse(run, x, x.r, x.c);
+    DimensionResult dim;
+    MatDims(m, dim.rows, dim.cols);
+    run.Show(dim);
 }
 
-bool RunQR(TForm1& f, const Operand& x, const char*) {
-    Size(f.ResultMatrix2, x.r, x.r);
-    SizeAndParse(f, x, f.ResultMatrix3, x.r, x.c);
-    MatQR(f.ResultMatrix3, x.r, x.c, f.ResultMatrix2);
-    CheckFloatingPoint();
-    return true;
+void RunQR(CommandRun& run, const Operand& x, const char*) {
+    FactorsResult qr{FactorsResult::Kind::QR, {}, {}};
+    run.Budget({{x.r, x.r}, {x.r, x.c}});
+    run.Size(qr.first, x.r, x.r);
+    qr.second = SizeAndParse(run, x, x.r, x.c);
+    MatQR(qr.second, x.r, x.c, qr.first, run.exec);
+    run.Check();
+    run.Show(std::move(qr));
 }
 
-bool RunLU(TForm1& f, const Operand& x, const char*) {
-    Size(f.ResultMatrix2, x.r, x.c);
-    Size(f.ResultMatrix3, x.r, x.c);
-    SizeAndParse(f, x, f.ResultMatrix, x.r, x.c);
-    const std::int32_t status = MatLU(f.ResultMatrix, f.ResultMatrix2, f.ResultMatrix3, x.r, x.c);
-    CheckFloatingPoint();
+void RunLU(CommandRun& run, const Operand& x, const char*) {
+    FactorsResult lu{FactorsResult::Kind::LU, {}, {}};
+    run.Budget({{x.r, x.c}, {x.r, x.c}, {x.r, x.c}});
+    run.Size(lu.first, x.r, x.c);
+    run.Size(lu.second, x.r, x.c);
+    RCOMat work = SizeAndParse(run, x, x.r, x.c);
+    const std::int32_t status = MatLU(work, lu.first, lu.second, x.r, x.c, run.exec);
+    run.Check();
     if (status == -1) {
-        Stop(f, " Error: To Calculate LU, Matrix must be square!");
-        return false;
+        run.Refuse(" Error: To Calculate LU, Matrix must be square!");
+        return;
     }
     if (status == 0) {
-        Stop(f, " Error:  Calculate LU failed!");
-        return false;
+        run.Refuse(" Error:  Calculate LU failed!");
+        return;
     }
-    return true;
+    run.Show(std::move(lu));
 }
 
-bool RunCholesky(TForm1& f, const Operand& x, const char*) {
-    Size(f.ResultMatrix2, x.r, x.r);
-    Size(f.ResultMatrix3, x.r, x.r);
-    SizeAndParse(f, x, f.ResultMatrix, x.r, x.r);
-    const bool ok = MatCholeskyLDL(f.ResultMatrix, x.r, f.ResultMatrix2, f.ResultMatrix3);
-    CheckFloatingPoint();
+void RunCholesky(CommandRun& run, const Operand& x, const char*) {
+    FactorsResult ldl{FactorsResult::Kind::LDL, {}, {}};
+    run.Budget({{x.r, x.r}, {x.r, x.r}, {x.r, x.r}});
+    run.Size(ldl.first, x.r, x.r);
+    run.Size(ldl.second, x.r, x.r);
+    RCOMat work = SizeAndParse(run, x, x.r, x.r);
+    const bool ok = MatCholeskyLDL(work, x.r, ldl.first, ldl.second, run.exec);
+    run.Check();
     if (!ok) {
-        Stop(f, " No Cholesky decomposition!");
-        return false;
+        run.Refuse(" No Cholesky decomposition!");
+        return;
     }
-    return true;
+    run.Show(std::move(ldl));
 }
 
-bool RunDeterminant(TForm1& f, const Operand& x, const char*) {
-    SizeAndParse(f, x, f.ResultMatrix, x.r, x.r);
-    // An empty operand keeps the preset 1, the determinant of the 0 x 0 matrix.
-    if (x.r > 0) f.ResultScalar = MatDeterminant(f.ResultMatrix, x.r);
-    CheckFloatingPoint();
-    return true;
+void RunDeterminant(CommandRun& run, const Operand& x, const char*) {
+    RCOMat work = SizeAndParse(run, x, x.r, x.r);
+    // An empty operand has the determinant of the 0 x 0 matrix, 1.
+    Extended det = 1;
+    if (x.r > 0) det = MatDeterminant(work, x.r, run.exec);
+    run.Check();
+    run.Show(ScalarResult{det});
 }
 
-bool RunRank(TForm1& f, const Operand& x, const char*) {
-    SizeAndParse(f, x, f.ResultMatrix, x.r, x.c);
-    f.ResultScalar = MatRank(f.ResultMatrix, x.r, x.c);
-    CheckFloatingPoint();
-    return true;
+void RunRank(CommandRun& run, const Operand& x, const char*) {
+    RCOMat work = SizeAndParse(run, x, x.r, x.c);
+    const Extended rank = MatRank(work, x.r, x.c);
+    run.Check();
+    run.Show(ScalarResult{rank});
 }
 
-bool RunEigen(TForm1& f, const Operand& x, const char* label) {
+void RunEigen(CommandRun& run, const Operand& x, const char* label) {
     const std::int32_t n = x.r;
-    Size(f.EigenWork, n + 1, n + 1);
-    SetSize(f.EigenRe, n + 1);
-    SetSize(f.EigenIm, n + 1);
-    for (auto& row : f.EigenWork) std::fill(row.begin(), row.end(), 0.0);
+    matrx2 a;
+    run.Size(a, n + 1, n + 1);
+    std::vector<double> wr(static_cast<std::size_t>(n) + 1), wi(static_cast<std::size_t>(n) + 1);
     // The elements are read as extended reals and stored as doubles at [i+1][j+1].
     {
-        PhaseTimer timer(ParseClock(f));
-        ParseFields(x.box, x.r, x.c, x.group, f.DecimalSeparator,
+        PhaseTimer timer(run.ParseClock());
+        std::int32_t lastRow = -1;
+        ParseFields(x.box, x.r, x.c, x.group, run.in.separator,
                     [&](std::int32_t i, std::int32_t j, Extended v) {
-                        f.EigenWork[i + 1][j + 1] = static_cast<double>(v);
+                        if (i != lastRow) {
+                            run.CheckStop();
+                            lastRow = i;
+                        }
+                        a[i + 1][j + 1] = static_cast<double>(v);
                         return true;
                     });
     }
-    CheckFloatingPoint();  // an element beyond the double range overflows here
-    if (n == 0) return true;
-    MatBalance(f.EigenWork, n);
-    CheckFloatingPoint();
-    MatHessenberg(f.EigenWork, n);
-    CheckFloatingPoint();
-    const bool converged = MatHessenbergEigen(f.EigenWork, n, f.EigenRe, f.EigenIm);
-    CheckFloatingPoint();
-    if (!converged) {
-        Stop(f, NotConverged(label));
-        return false;
+    run.Check();  // an element beyond the double range overflows here
+    if (n > 0) {
+        MatBalance(a, n, run.exec);
+        run.Check();
+        MatHessenberg(a, n, run.exec);
+        run.Check();
+        const bool converged = MatHessenbergEigen(a, n, wr, wi, run.exec);
+        run.Check();
+        if (!converged) {
+            run.Refuse(NotConverged(label));
+            return;
+        }
     }
-    return true;
+    wr.erase(wr.begin());
+    wi.erase(wi.begin());
+    run.Show(EigenResult{std::move(wr), std::move(wi)});
 }
 
-const OneOperandCommand kTranspose{0,  "A'",         "B'", ShapeTest::None,        "",
-                                   "", RunTranspose, -1,   ResultShape::ColsByRows};
-const OneOperandCommand kInverse{0,
-                                 "inv(A)",
+const OneOperandCommand kTranspose{"A'", "B'", ShapeTest::None, "", "", RunTranspose};
+const OneOperandCommand kInverse{"inv(A)",
                                  "inv(B)",
                                  ShapeTest::Square,
                                  " Error: To Calculate inv(A), the Matrix must be square!",
                                  " Error: To Calculate inv(B), the Matrix must be square!",
-                                 RunInverse,
-                                 -1};
-const OneOperandCommand kMax{1, "Max(A)", "Max(B)", ShapeTest::None, "", "", RunReduce<MatMax>, -1};
-const OneOperandCommand kMin{1, "Min(A)", "Min(B)", ShapeTest::None, "", "", RunReduce<MatMin>, -1};
-const OneOperandCommand kTrace{1,  "Trace(A)", "Trace(B)",          ShapeTest::None,
-                               "", "",         RunReduce<MatTrace>, -1};
-const OneOperandCommand kNorm{1, "Norm(A)", "Norm(B)", ShapeTest::None, "", "", RunNorm, 0};
-const OneOperandCommand kScale{0, "A*x", "B*x", ShapeTest::None, "", "", RunScale, -1};
-const OneOperandCommand kDim{2, "Dim(A)", "Dim(B)", ShapeTest::None, "", "", RunDim, -1};
-const OneOperandCommand kQR{3,
-                            "QR(A)",
+                                 RunInverse};
+const OneOperandCommand kMax{"Max(A)", "Max(B)", ShapeTest::None, "", "", RunReduce<MatMax>};
+const OneOperandCommand kMin{"Min(A)", "Min(B)", ShapeTest::None, "", "", RunReduce<MatMin>};
+const OneOperandCommand kTrace{"Trace(A)", "Trace(B)", ShapeTest::None,
+                               "",         "",         RunReduce<MatTrace>};
+const OneOperandCommand kNorm{"Norm(A)", "Norm(B)", ShapeTest::None, "", "", RunNorm};
+const OneOperandCommand kScale{"A*x", "B*x", ShapeTest::None, "", "", RunScale};
+const OneOperandCommand kDim{"Dim(A)", "Dim(B)", ShapeTest::None, "", "", RunDim};
+const OneOperandCommand kQR{"QR(A)",
                             "QR(B)",
                             ShapeTest::RowsAtLeastCols,
                             " Error: To Calculate QR, Row>=Col!",
                             " Error: To Calculate QR, Row>=Col!",
-                            RunQR,
-                            -1};
-const OneOperandCommand kLU{4, "LU(A)", "LU(B)", ShapeTest::None, "", "", RunLU, -1};
-const OneOperandCommand kCholesky{5,
-                                  "Chol(A)",
+                            RunQR};
+const OneOperandCommand kLU{"LU(A)", "LU(B)", ShapeTest::None, "", "", RunLU};
+const OneOperandCommand kCholesky{"Chol(A)",
                                   "Chol(B)",
                                   ShapeTest::Square,
                                   " Error: To Calculate Cholesky, Row=Col!",
                                   " Error: To Calculate Cholesky, Row=Col!",
-                                  RunCholesky,
-                                  -1};
-const OneOperandCommand kDeterminant{1,
-                                     "Det(A)",
+                                  RunCholesky};
+const OneOperandCommand kDeterminant{"Det(A)",
                                      "Det(B)",
                                      ShapeTest::Square,
                                      " Error: To Calculate Det(A), the Matrix must be square!",
                                      " Error: To Calculate Det(B), the Matrix must be square!",
-                                     RunDeterminant,
-                                     1};
-const OneOperandCommand kRank{1, "Rank(A)", "Rank(B)", ShapeTest::None, "", "", RunRank, 0};
-const OneOperandCommand kSvd{6, "Svd(A)", "Svd(B)", ShapeTest::None, "", "", RunSvd, -1};
-const OneOperandCommand kEigen{7,
-                               "Eig(A)",
+                                     RunDeterminant};
+const OneOperandCommand kRank{"Rank(A)", "Rank(B)", ShapeTest::None, "", "", RunRank};
+const OneOperandCommand kSvd{"Svd(A)", "Svd(B)", ShapeTest::None, "", "", RunSvd};
+const OneOperandCommand kEigen{"Eig(A)",
                                "Eig(B)",
                                ShapeTest::Square,
                                " Error: To Calculate Eig(A), Row=Col!",
                                " Error: To Calculate Eig(B), Row=Col!",
-                               RunEigen,
-                               -1};
+                               RunEigen};
 
 bool ShapeFits(ShapeTest test, std::int32_t r, std::int32_t c) {
     switch (test) {
@@ -320,44 +412,34 @@ bool ShapeFits(ShapeTest test, std::int32_t r, std::int32_t c) {
     return true;
 }
 
-void RunOneOperand(TForm1& f, const OneOperandCommand& cmd, bool onB) {
-    f.ResultKind = cmd.kind;
-    if (cmd.presetScalar >= 0) f.ResultScalar = cmd.presetScalar;
+template <const OneOperandCommand& cmd, bool onB>
+void OneOperand(CommandRun& run) {
     const char* label = onB ? cmd.labelB : cmd.labelA;
-    f.AppendLine(label);
-    const Lines& box = onB ? f.RichEdit2 : f.RichEdit1;
-    const Operand x{box, onB ? "Matrix(B)" : "Matrix(A)", onB, CountRows(box), CountCols(box)};
+    run.AppendLine(label);
+    const Lines& box = onB ? run.in.b : run.in.a;
+    const Operand x{box, onB ? "Matrix(B)" : "Matrix(A)", CountRows(box), CountCols(box)};
     if (!ShapeFits(cmd.test, x.r, x.c)) {
-        Stop(f, onB ? cmd.messageB : cmd.messageA);
+        run.Refuse(onB ? cmd.messageB : cmd.messageA);
         return;
     }
-    f.ResultRows = cmd.shape == ResultShape::ColsByRows ? x.c : x.r;
-    f.ResultCols = cmd.shape == ResultShape::RowsByCols ? x.c : x.r;
-    if (cmd.run(f, x, label)) f.ShowResult();
+    cmd.run(run, x, label);
 }
-
-}  // namespace
 
 // ---- echo ----
 
-void TForm1::EchoCommand(bool onB) {
-    const Lines& box = onB ? RichEdit2 : RichEdit1;
-    ResultKind = 0;
-    AppendLine(onB ? "B" : "A");
-    const std::int32_t r = CountRows(box), c = CountCols(box);
-    ResultRows = r;
-    ResultCols = c;
-    Size(ResultMatrix, r, c);
-    ReadBox(*this, box, r, c, onB ? "Matrix(B)" : "Matrix(A)", ResultMatrix);
-    ShowResult();
+template <bool onB>
+void Echo(CommandRun& run) {
+    const Lines& box = onB ? run.in.b : run.in.a;
+    run.AppendLine(onB ? "B" : "A");
+    const Operand x{box, onB ? "Matrix(B)" : "Matrix(A)", CountRows(box), CountCols(box)};
+    run.Show(MatrixResult{SizeAndParse(run, x, x.r, x.c)});
 }
 
 // ---- power: x is read before the label line, which shows the exponent ----
 
-void TForm1::PowerCommand(bool onB) {
-    ResultKind = 0;
-    const Extended x = TextToExtended(Edit1, DecimalSeparator);
-    Coefficient = x;
+template <bool onB>
+void Power(CommandRun& run) {
+    const Extended x = TextToExtended(run.in.x, run.in.separator);
     // Truncation toward zero to a signed 64-bit integer; outside that range it is an
     // invalid operation.  The exponent is the low 32 bits read as a signed number.
     if (!(x > -0x1p63L - 1 && x < 0x1p63L)) throw CalcError("Invalid floating point operation");
@@ -365,44 +447,35 @@ void TForm1::PowerCommand(bool onB) {
     const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(k));
     const std::string name = onB ? "B" : "A";
     const std::string label = name + "^(" + std::to_string(n) + ")";
-    AppendLine(label);
-    const Lines& box = onB ? RichEdit2 : RichEdit1;
-    const std::int32_t r = CountRows(box), c = CountCols(box);
-    if (r != c) {
-        Stop(*this, " Error: To Calculate " + name + "^x, " + name + " must be square! ");
+    run.AppendLine(label);
+    const Lines& box = onB ? run.in.b : run.in.a;
+    const Operand op{box, onB ? "Matrix(B)" : "Matrix(A)", CountRows(box), CountCols(box)};
+    if (op.r != op.c) {
+        run.Refuse(" Error: To Calculate " + name + "^x, " + name + " must be square! ");
         return;
     }
-    ResultRows = r;
-    ResultCols = r;
-    RCOMat& X = onB ? OperandB : OperandA;
-    Size(X, r, r);
-    Size(ResultMatrix, r, r);
-    Size(WorkMatrix, r, r);
-    ReadBox(*this, box, r, c, onB ? "Matrix(B)" : "Matrix(A)", X);
-    const std::int32_t status = MatPower(X, n, WorkMatrix, ResultMatrix);
-    CheckFloatingPoint();
+    RCOMat result, work;
+    run.Budget({{op.r, op.r}, {op.r, op.r}, {op.r, op.r}});
+    run.Size(result, op.r, op.r);
+    run.Size(work, op.r, op.r);
+    const RCOMat base = SizeAndParse(run, op, op.r, op.r);
+    const std::int32_t status = MatPower(base, n, work, result, run.exec);
+    run.Check();
     if (n <= -1 && status == 3) {
-        Stop(*this, " Error: To Calculate " + label + ", " + name + " must not be singular!");
+        run.Refuse(" Error: To Calculate " + label + ", " + name + " must not be singular!");
         return;
     }
-    ShowResult();
+    run.Show(MatrixResult{std::move(result)});
 }
 
 // ---- two-operand commands ----
-
-namespace {
 
 struct Pair {
     std::int32_t rA, cA, rB, cB;
 };
 
-Pair CountPair(const TForm1& f) {
-    return {CountRows(f.RichEdit1), CountCols(f.RichEdit1), CountRows(f.RichEdit2),
-            CountCols(f.RichEdit2)};
-}
-
-bool SameDims(const Pair& p) {
-    return p.rA == p.rB && p.cA == p.cB;
+Pair CountPair(const CommandInputs& in) {
+    return {CountRows(in.a), CountCols(in.a), CountRows(in.b), CountCols(in.b)};
 }
 
 std::string SameDimsMessage(const char* label) {
@@ -410,277 +483,197 @@ std::string SameDimsMessage(const char* label) {
            ", the two Matrice must be same dimensions!";
 }
 
-// The first steps of the commands on two operands of the same shape: kind, label line,
-// counts, the same-dimensions test (its message, then `closing` as the next line), result
-// shape, sizing, and A read.  Returns false when the shapes differ.
-bool StartSameShape(TForm1& f, const char* label, const std::string& message, const char* closing,
-                    Pair& p) {
-    f.ResultKind = 0;
-    f.AppendLine(label);
-    p = CountPair(f);
-    if (!SameDims(p)) {
-        f.ErrorLineAppended = true;
-        f.AppendLine(message);
-        f.AppendLine(closing);
+// The operands and result of a command on two operands of the same shape.
+struct SameShape {
+    Pair p;
+    RCOMat a, b, result;
+};
+
+// The first steps of the commands on two operands of the same shape: label line, counts,
+// the same-dimensions test (its message, then `closing` as the next line), sizing, and A
+// read.  Returns false when the shapes differ.
+bool StartSameShape(CommandRun& run, const char* label, const std::string& message,
+                    const char* closing, SameShape& s) {
+    run.AppendLine(label);
+    s.p = CountPair(run.in);
+    const Pair& p = s.p;
+    if (!(p.rA == p.rB && p.cA == p.cB)) {
+        run.Refuse(message, closing);
         return false;
     }
-    f.ResultRows = p.rA;
-    f.ResultCols = p.cA;
-    Size(f.OperandA, p.rA, p.cA);
-    Size(f.OperandB, p.rA, p.cA);
-    Size(f.ResultMatrix, p.rA, p.cA);
-    ReadBox(f, f.RichEdit1, p.rA, p.cA, "Matrix(A)", f.OperandA);
+    run.Budget({{p.rA, p.cA}, {p.rA, p.cA}, {p.rA, p.cA}});
+    run.Size(s.a, p.rA, p.cA);
+    run.Size(s.b, p.rA, p.cA);
+    run.Size(s.result, p.rA, p.cA);
+    ReadBox(run, run.in.a, p.rA, p.cA, "Matrix(A)", s.a);
     return true;
 }
 
-}  // namespace
+enum class Pairwise { Add, Subtract, And, Or, Xor };
 
-void TForm1::PairwiseCommand(Pairwise op) {
+template <Pairwise op>
+void PairwiseCommand(CommandRun& run) {
     static constexpr const char* kLabels[] = {"A+B", "A-B", "A&B", "A|B", "A#B"};
     const char* label = kLabels[static_cast<int>(op)];
-    Pair p;
-    if (!StartSameShape(*this, label, SameDimsMessage(label), "", p)) return;
+    SameShape s;
+    if (!StartSameShape(run, label, SameDimsMessage(label), "", s)) return;
     if (op == Pairwise::Subtract) {
         // No subtraction routine: each element of B is negated as it is read, then added.
-        for (auto& row : OperandB) std::fill(row.begin(), row.end(), Extended(0));
-        PhaseTimer timer(ParseClock(*this));
-        ParseFields(RichEdit2, p.rB, p.cB, "Matrix(B)", DecimalSeparator,
+        PhaseTimer timer(run.ParseClock());
+        ParseFields(run.in.b, s.p.rB, s.p.cB, "Matrix(B)", run.in.separator,
                     [&](std::int32_t i, std::int32_t j, Extended v) {
-                        OperandB[i][j] = -v;
-                        CheckFloatingPoint();
+                        s.b[i][j] = -v;
+                        run.Check();
                         return true;
                     });
     } else {
-        ReadBox(*this, RichEdit2, p.rB, p.cB, "Matrix(B)", OperandB);
+        ReadBox(run, run.in.b, s.p.rB, s.p.cB, "Matrix(B)", s.b);
     }
     switch (op) {
         case Pairwise::Add:
         case Pairwise::Subtract:
-            MatAdd(OperandA, OperandB, ResultMatrix);
+            MatAdd(s.a, s.b, s.result);
             break;
         case Pairwise::And:
-            MatAnd(OperandA, OperandB, ResultMatrix);
+            MatAnd(s.a, s.b, s.result);
             break;
         case Pairwise::Or:
-            MatOr(OperandA, OperandB, ResultMatrix);
+            MatOr(s.a, s.b, s.result);
             break;
         case Pairwise::Xor:
-            MatXor(OperandA, OperandB, ResultMatrix);
+            MatXor(s.a, s.b, s.result);
             break;
     }
-    CheckFloatingPoint();
-    ShowResult();
+    run.Check();
+    run.Show(MatrixResult{std::move(s.result)});
 }
 
 // A.*B and A./B: each element of B acts right after it is read, in row-major order.
-void TForm1::ArrayCommand(bool divide) {
+template <bool divide>
+void ArrayCommand(CommandRun& run) {
     const char* label = divide ? "A./B" : "A.*B";
     const std::string message =
         std::string(" Error: To Calculate ") + label + ", the two Matrixs must be same dimensions!";
-    Pair p;
+    SameShape s;
     // A.*B closes its message with a line holding one blank.
-    if (!StartSameShape(*this, label, message, divide ? "" : " ", p)) return;
-    bool zero_divisor = false;
+    if (!StartSameShape(run, label, message, divide ? "" : " ", s)) return;
+    bool zeroDivisor = false;
     {
-        PhaseTimer timer(ParseClock(*this));  // reading B and the element steps interleave
-        ParseFieldsPadded(RichEdit2, p.rB, p.cB, "Matrix(B)", DecimalSeparator,
+        PhaseTimer timer(run.ParseClock());  // reading B and the element steps interleave
+        ParseFieldsPadded(run.in.b, s.p.rB, s.p.cB, "Matrix(B)", run.in.separator,
                           [&](std::int32_t i, std::int32_t j, Extended b) {
-                              OperandB[i][j] = b;
+                              s.b[i][j] = b;
                               if (divide) {
                                   if (b == 0) {
-                                      zero_divisor = true;
+                                      zeroDivisor = true;
                                       return false;
                                   }
-                                  ResultMatrix[i][j] = OperandA[i][j] / b;
+                                  s.result[i][j] = s.a[i][j] / b;
                               } else {
-                                  ResultMatrix[i][j] = OperandA[i][j] * b;
+                                  s.result[i][j] = s.a[i][j] * b;
                               }
-                              CheckFloatingPoint();
+                              run.Check();
                               return true;
                           });
     }
-    if (zero_divisor) {
-        Stop(*this, " Error: To Calculate A./B, the Matrix B without 0!");
+    if (zeroDivisor) {
+        run.Refuse(" Error: To Calculate A./B, the Matrix B without 0!");
         return;
     }
-    ShowResult();
+    run.Show(MatrixResult{std::move(s.result)});
 }
 
-void TForm1::ProductCommand() {
-    ResultKind = 0;
-    AppendLine("A*B");
-    const Pair p = CountPair(*this);
+void ProductCommand(CommandRun& run) {
+    run.AppendLine("A*B");
+    const Pair p = CountPair(run.in);
     if (p.cA != p.rB) {
-        Stop(*this, " Error: To Calculate A*B, A(Col)=B(Row)!");
+        run.Refuse(" Error: To Calculate A*B, A(Col)=B(Row)!");
         return;
     }
-    ResultRows = p.rA;
-    ResultCols = p.cB;
-    Size(OperandA, p.rA, p.cA);
-    Size(OperandB, p.rB, p.cB);
-    Size(ResultMatrix, p.rA, p.cB);
-    ReadBox(*this, RichEdit1, p.rA, p.cA, "Matrix(A)", OperandA);
-    ReadBox(*this, RichEdit2, p.rB, p.cB, "Matrix(B)", OperandB);
-    MatMultiply(OperandA, OperandB, ResultMatrix);
-    CheckFloatingPoint();
-    ShowResult();
+    RCOMat a, b, result;
+    run.Budget({{p.rA, p.cA}, {p.rB, p.cB}, {p.rA, p.cB}});
+    run.Size(a, p.rA, p.cA);
+    run.Size(b, p.rB, p.cB);
+    run.Size(result, p.rA, p.cB);
+    ReadBox(run, run.in.a, p.rA, p.cA, "Matrix(A)", a);
+    ReadBox(run, run.in.b, p.rB, p.cB, "Matrix(B)", b);
+    MatMultiply(a, b, result, run.exec);
+    run.Check();
+    run.Show(MatrixResult{std::move(result)});
 }
 
-void TForm1::DivideCommand() {
-    ResultKind = 0;
-    AppendLine("A/B");
-    const Pair p = CountPair(*this);
+void DivideCommand(CommandRun& run) {
+    run.AppendLine("A/B");
+    const Pair p = CountPair(run.in);
     if (!(p.rB == p.cA && p.cB == p.rB)) {
-        Stop(*this, " Error: To Calculate A/B, B Should be square, and A(Col)=B(Row)!");
+        run.Refuse(" Error: To Calculate A/B, B Should be square, and A(Col)=B(Row)!");
         return;
     }
-    ResultRows = p.rA;
-    ResultCols = p.cA;
-    Size(OperandA, p.rA, p.cA);
-    Size(OperandB, p.rB, p.rB);
-    Size(WorkMatrix, p.rB, p.rB);
-    Size(ResultMatrix, p.rA, p.cB);
-    ReadBox(*this, RichEdit1, p.rA, p.cA, "Matrix(A)", OperandA);
-    ReadBox(*this, RichEdit2, p.rB, p.cB, "Matrix(B)", OperandB);
-    MatInverse(OperandB, WorkMatrix);
-    CheckFloatingPoint();
+    RCOMat a, b, inverse, result;
+    run.Budget({{p.rA, p.cA}, {p.rB, p.rB}, {p.rB, p.rB}, {p.rA, p.cB}});
+    run.Size(a, p.rA, p.cA);
+    run.Size(b, p.rB, p.rB);
+    run.Size(inverse, p.rB, p.rB);
+    run.Size(result, p.rA, p.cB);
+    ReadBox(run, run.in.a, p.rA, p.cA, "Matrix(A)", a);
+    ReadBox(run, run.in.b, p.rB, p.cB, "Matrix(B)", b);
+    MatInverse(b, inverse, run.exec);
+    run.Check();
     if (MatrixError == 3) {
-        Stop(*this, " Error: To Calculate A/B, B must not be singular!");
+        run.Refuse(" Error: To Calculate A/B, B must not be singular!");
         return;
     }
-    MatMultiply(OperandA, WorkMatrix, ResultMatrix);
-    CheckFloatingPoint();
-    ShowResult();
+    MatMultiply(a, inverse, result, run.exec);
+    run.Check();
+    run.Show(MatrixResult{std::move(result)});
 }
 
-// ---- handlers ----
+}  // namespace
 
-void TForm1::SpeedButton1Click() {
-    EchoCommand(false);
-}
-void TForm1::SpeedButton5Click() {
-    EchoCommand(true);
-}
-void TForm1::SpeedButton2Click() {
-    RunOneOperand(*this, kTranspose, false);
-}
-void TForm1::SpeedButton7Click() {
-    RunOneOperand(*this, kTranspose, true);
-}
-void TForm1::SpeedButton6Click() {
-    RunOneOperand(*this, kInverse, false);
-}
-void TForm1::SpeedButton8Click() {
-    RunOneOperand(*this, kInverse, true);
-}
-void TForm1::SpeedButton10Click() {
-    RunOneOperand(*this, kMax, false);
-}
-void TForm1::SpeedButton12Click() {
-    RunOneOperand(*this, kMax, true);
-}
-void TForm1::SpeedButton11Click() {
-    RunOneOperand(*this, kMin, false);
-}
-void TForm1::SpeedButton13Click() {
-    RunOneOperand(*this, kMin, true);
-}
-void TForm1::SpeedButton14Click() {
-    RunOneOperand(*this, kNorm, false);
-}
-void TForm1::SpeedButton15Click() {
-    RunOneOperand(*this, kNorm, true);
-}
-void TForm1::SpeedButton16Click() {
-    RunOneOperand(*this, kScale, false);
-}
-void TForm1::SpeedButton17Click() {
-    RunOneOperand(*this, kScale, true);
-}
-void TForm1::SpeedButton19Click() {
-    RunOneOperand(*this, kDim, false);
-}
-void TForm1::SpeedButton20Click() {
-    RunOneOperand(*this, kDim, true);
-}
-void TForm1::SpeedButton24Click() {
-    RunOneOperand(*this, kTrace, false);
-}
-void TForm1::SpeedButton25Click() {
-    RunOneOperand(*this, kTrace, true);
-}
-void TForm1::SpeedButton26Click() {
-    RunOneOperand(*this, kQR, false);
-}
-void TForm1::SpeedButton28Click() {
-    RunOneOperand(*this, kQR, true);
-}
-void TForm1::SpeedButton29Click() {
-    RunOneOperand(*this, kLU, false);
-}
-void TForm1::SpeedButton30Click() {
-    RunOneOperand(*this, kLU, true);
-}
-void TForm1::SpeedButton31Click() {
-    RunOneOperand(*this, kCholesky, false);
-}
-void TForm1::SpeedButton36Click() {
-    RunOneOperand(*this, kCholesky, true);
-}
-void TForm1::SpeedButton32Click() {
-    RunOneOperand(*this, kDeterminant, false);
-}
-void TForm1::SpeedButton37Click() {
-    RunOneOperand(*this, kDeterminant, true);
-}
-void TForm1::SpeedButton34Click() {
-    RunOneOperand(*this, kRank, false);
-}
-void TForm1::SpeedButton35Click() {
-    RunOneOperand(*this, kRank, true);
-}
-void TForm1::SpeedButton41Click() {
-    RunOneOperand(*this, kSvd, false);
-}
-void TForm1::SpeedButton42Click() {
-    RunOneOperand(*this, kSvd, true);
-}
-void TForm1::SpeedButton33Click() {
-    RunOneOperand(*this, kEigen, false);
-}
-void TForm1::SpeedButton43Click() {
-    RunOneOperand(*this, kEigen, true);
-}
-void TForm1::SpeedButton27Click() {
-    PowerCommand(false);
-}
-void TForm1::SpeedButton44Click() {
-    PowerCommand(true);
-}
-void TForm1::SpeedButton4Click() {
-    PairwiseCommand(Pairwise::Add);
-}
-void TForm1::SpeedButton9Click() {
-    PairwiseCommand(Pairwise::Subtract);
-}
-void TForm1::SpeedButton21Click() {
-    PairwiseCommand(Pairwise::And);
-}
-void TForm1::SpeedButton22Click() {
-    PairwiseCommand(Pairwise::Or);
-}
-void TForm1::SpeedButton23Click() {
-    PairwiseCommand(Pairwise::Xor);
-}
-void TForm1::SpeedButton39Click() {
-    ArrayCommand(false);
-}
-void TForm1::SpeedButton40Click() {
-    ArrayCommand(true);
-}
-void TForm1::SpeedButton18Click() {
-    ProductCommand();
-}
-void TForm1::SpeedButton38Click() {
-    DivideCommand();
-}
+// ---- the commands, by button ----
+
+namespace core_commands {
+const CommandFn kA = Echo<false>;
+const CommandFn kB = Echo<true>;
+const CommandFn kTransposeA = OneOperand<kTranspose, false>;
+const CommandFn kTransposeB = OneOperand<kTranspose, true>;
+const CommandFn kInverseA = OneOperand<kInverse, false>;
+const CommandFn kInverseB = OneOperand<kInverse, true>;
+const CommandFn kMaxA = OneOperand<kMax, false>;
+const CommandFn kMaxB = OneOperand<kMax, true>;
+const CommandFn kMinA = OneOperand<kMin, false>;
+const CommandFn kMinB = OneOperand<kMin, true>;
+const CommandFn kNormA = OneOperand<kNorm, false>;
+const CommandFn kNormB = OneOperand<kNorm, true>;
+const CommandFn kScaleA = OneOperand<kScale, false>;
+const CommandFn kScaleB = OneOperand<kScale, true>;
+const CommandFn kDimA = OneOperand<kDim, false>;
+const CommandFn kDimB = OneOperand<kDim, true>;
+const CommandFn kTraceA = OneOperand<kTrace, false>;
+const CommandFn kTraceB = OneOperand<kTrace, true>;
+const CommandFn kQRA = OneOperand<kQR, false>;
+const CommandFn kQRB = OneOperand<kQR, true>;
+const CommandFn kLUA = OneOperand<kLU, false>;
+const CommandFn kLUB = OneOperand<kLU, true>;
+const CommandFn kCholeskyA = OneOperand<kCholesky, false>;
+const CommandFn kCholeskyB = OneOperand<kCholesky, true>;
+const CommandFn kDeterminantA = OneOperand<kDeterminant, false>;
+const CommandFn kDeterminantB = OneOperand<kDeterminant, true>;
+const CommandFn kRankA = OneOperand<kRank, false>;
+const CommandFn kRankB = OneOperand<kRank, true>;
+const CommandFn kSvdA = OneOperand<kSvd, false>;
+const CommandFn kSvdB = OneOperand<kSvd, true>;
+const CommandFn kEigenA = OneOperand<kEigen, false>;
+const CommandFn kEigenB = OneOperand<kEigen, true>;
+const CommandFn kPowerA = Power<false>;
+const CommandFn kPowerB = Power<true>;
+const CommandFn kAdd = PairwiseCommand<Pairwise::Add>;
+const CommandFn kSubtract = PairwiseCommand<Pairwise::Subtract>;
+const CommandFn kAnd = PairwiseCommand<Pairwise::And>;
+const CommandFn kOr = PairwiseCommand<Pairwise::Or>;
+const CommandFn kXor = PairwiseCommand<Pairwise::Xor>;
+const CommandFn kArrayMultiply = ArrayCommand<false>;
+const CommandFn kArrayDivide = ArrayCommand<true>;
+const CommandFn kProduct = ProductCommand;
+const CommandFn kDivide = DivideCommand;
+}  // namespace core_commands

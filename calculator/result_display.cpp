@@ -1,8 +1,8 @@
-// ShowResult: completes the label line and prints the result store in the layout of
-// ResultKind.  Every number goes through FormatNumber and is right-aligned in a cell.
-#include <cstring>
+#include "result_display.h"
 
-#include "form.h"
+#include <string>
+#include <type_traits>
+
 #include "number_format.h"
 
 namespace {
@@ -18,102 +18,105 @@ void AppendField(std::string& line, Extended x, Extended scale, char sep) {
     line.append(buf, len);
 }
 
+class Printer {
+  public:
+    Printer(Extended scale, char sep, Lines& box, const std::stop_token& stop)
+        : scale_(scale), sep_(sep), box_(box), stop_(stop) {}
+
+    // Matrix block: each row goes onto the empty last line, followed by a new empty line.
+    void Block(const RCOMat& M) {
+        for (const RCOVec& row : M) {
+            if (stop_.stop_requested()) throw CommandStopped{};
+            std::string& line = box_.back();
+            line.reserve(line.size() + row.size() * (kField + 1));
+            for (const Extended v : row) {
+                line.push_back(' ');
+                AppendField(line, v, scale_, sep_);
+            }
+            box_.emplace_back();
+        }
+    }
+    void Heading(const char* text) {
+        box_.emplace_back(text);
+        box_.emplace_back();
+    }
+    void ValueLine(std::string line) {
+        box_.push_back(std::move(line));
+        box_.emplace_back();
+    }
+
+    void operator()(const MatrixResult& r) { Block(r.value); }
+    void operator()(const ScalarResult& r) {
+        std::string line = "   ";
+        AppendField(line, r.value, scale_, sep_);
+        ValueLine(std::move(line));
+    }
+    void operator()(const DimensionResult& r) {
+        ValueLine("       " + std::to_string(r.rows) + "*" + std::to_string(r.cols));
+    }
+    void operator()(const FactorsResult& r) {
+        using Kind = FactorsResult::Kind;
+        Heading(r.kind == Kind::QR ? "   Q:" : "   L:");
+        Block(r.first);
+        Heading(r.kind == Kind::QR ? "   R:" : (r.kind == Kind::LU ? "   U:" : "   D:"));
+        Block(r.second);
+    }
+    void operator()(const SvdResult& r) {
+        Heading("   U:");
+        Block(r.U);
+        Heading("   S:");
+        Block(r.S);
+        Heading("   V:");
+        Block(r.V);
+    }
+    void operator()(const EigenResult& r) {
+        box_.emplace_back();
+        for (std::size_t k = 0; k < r.re.size(); ++k) {
+            std::string line = " ";
+            AppendField(line, r.re[k], scale_, sep_);
+            // A real eigenvalue, zero included, gets the real line.
+            if (r.im[k] != 0) {
+                line.push_back('+');
+                AppendField(line, r.im[k], scale_, sep_);
+                line.push_back('i');
+            }
+            box_.push_back(std::move(line));
+        }
+        box_.emplace_back();
+    }
+
+  private:
+    Extended scale_;
+    char sep_;
+    Lines& box_;
+    const std::stop_token& stop_;
+};
+
 }  // namespace
 
-std::string TForm1::FormatNumber(Extended x) const {
-    return ::FormatNumber(x, PrecisionScale, DecimalSeparator);
+void ShowResult(const Result& result, Extended scale, char sep, Lines& box,
+                const std::stop_token& stop) {
+    if (box.empty()) box.emplace_back();
+    box.back().append("=");
+    box.emplace_back();
+    std::visit(Printer(scale, sep, box, stop), result);
 }
 
-void TForm1::ExtendLastLine(std::string_view text) {
-    if (RichEdit3.empty()) RichEdit3.emplace_back();
-    RichEdit3.back().append(text);
-}
-
-void TForm1::ShowResult() {
-    PhaseTimer timer(Profile ? &Profile->format : nullptr);
-    const Extended scale = PrecisionScale;
-    const char sep = DecimalSeparator;
-    // Matrix block: each row goes onto the empty last line, followed by a new empty line.
-    auto block = [&](const RCOMat& M, std::int32_t m, std::int32_t n) {
-        for (std::int32_t i = 0; i < m; ++i) {
-            std::string& line = RichEdit3.back();
-            line.reserve(line.size() + static_cast<std::size_t>(n) * (kField + 1));
-            const RCOVec& row = M[static_cast<std::size_t>(i)];
-            for (std::int32_t j = 0; j < n; ++j) {
-                line.push_back(' ');
-                AppendField(line, row[static_cast<std::size_t>(j)], scale, sep);
-            }
-            AppendLine({});
-        }
+std::int64_t ElementCount(const Result& result) {
+    const auto count = [](const RCOMat& M) {
+        std::int64_t n = 0;
+        for (const auto& row : M) n += static_cast<std::int64_t>(row.size());
+        return n;
     };
-    auto heading = [&](const char* text) {
-        AppendLine(text);
-        AppendLine({});
-    };
-    auto value_line = [&](std::string line) {
-        AppendLine(std::move(line));
-        AppendLine({});
-    };
-
-    ExtendLastLine("=");
-    AppendLine({});
-    const std::int32_t R = ResultRows, C = ResultCols;
-    const std::int32_t kind = ResultKind;
-    if (kind >= 1 && kind <= 7) ResultKind = 0;
-    switch (kind) {
-        case 1: {
-            std::string line = "   ";
-            AppendField(line, ResultScalar, scale, sep);
-            value_line(std::move(line));
-            break;
-        }
-        case 2:
-            value_line("       " + std::to_string(DimRows) + "*" + std::to_string(DimCols));
-            break;
-        case 3:
-            heading("   Q:");
-            block(ResultMatrix2, R, R);
-            heading("   R:");
-            block(ResultMatrix3, R, C);
-            break;
-        case 4:
-        case 5:
-            heading("   L:");
-            block(ResultMatrix2, R, R);
-            heading(kind == 4 ? "   U:" : "   D:");
-            block(ResultMatrix3, R, C);
-            break;
-        case 6:
-            heading("   U:");
-            block(ResultMatrix2, R, R);
-            heading("   S:");
-            block(OperandA, R, C);
-            heading("   V:");
-            block(ResultMatrix3, C, C);
-            break;
-        case 7:
-            AppendLine({});
-            for (std::int32_t k = 1; k <= C; ++k) {
-                const double re = EigenRe[static_cast<std::size_t>(k)];
-                const double im = EigenIm[static_cast<std::size_t>(k)];
-                if (im != 0) {
-                    std::string line = " ";
-                    AppendField(line, re, scale, sep);
-                    line.push_back('+');
-                    AppendField(line, im, scale, sep);
-                    line.push_back('i');
-                    AppendLine(std::move(line));
-                } else {
-                    // A real eigenvalue, zero included, gets the real line.
-                    std::string line = " ";
-                    AppendField(line, re, scale, sep);
-                    AppendLine(std::move(line));
-                }
-            }
-            AppendLine({});
-            break;
-        default:
-            block(ResultMatrix, R, C);
-            break;
-    }
+    return std::visit(
+        [&](const auto& r) -> std::int64_t {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, MatrixResult>) return count(r.value);
+            if constexpr (std::is_same_v<T, FactorsResult>) return count(r.first) + count(r.second);
+            if constexpr (std::is_same_v<T, SvdResult>) return count(r.U) + count(r.S) + count(r.V);
+            if constexpr (std::is_same_v<T, EigenResult>)
+                return static_cast<std::int64_t>(r.re.size() * 2);
+            return 1;
+        },
+        result);
 }

@@ -17,10 +17,12 @@
 // 80 bits, and the multipliers in A keep 80 bits.  Returns false (L, D untouched) when a zero
 // pivot meets a non-zero coupling, else writes L (unit lower) and D (diagonal) and returns
 // true.  Cost: about n^3/6 multiply-subtracts; two vectors of n doubles.
-bool MatCholeskyLDL(RCOMat& A, std::int32_t n, RCOMat& L, RCOMat& D) {
+// A stop request ends the factorisation between two rows (false is then returned).
+bool MatCholeskyLDL(RCOMat& A, std::int32_t n, RCOMat& L, RCOMat& D, const Exec& exec) {
     std::vector<double> d(static_cast<std::size_t>(n)), v(static_cast<std::size_t>(n));
     constexpr std::int32_t kGroup = 4;
     for (std::int32_t i = 0; i < n; ++i) {
+        if (exec.stopRequested()) return false;
         Extended* ai = A[i].data();
         double s = static_cast<double>(ai[i]);
         // The couplings v[j] are formed kGroup at a time: their sums over the columns k

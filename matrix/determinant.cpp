@@ -22,7 +22,8 @@ using qm_detail::MagnitudeSearch;
 //   3. Return (sign * product) * A[n-1][n-1].
 // The search of step k+1 runs inside the update of step k (same order, same values).
 // No status is set.  Cost: about n^3/3 multiply-subtracts.
-Extended MatDeterminant(RCOMat& A, std::int32_t n) {
+// A stop request ends the elimination between two steps (0 is then returned).
+Extended MatDeterminant(RCOMat& A, std::int32_t n, const Exec& exec) {
     Extended product = 1.0L;
     std::int32_t sign = 1;
     std::vector<Extended*> rows(static_cast<std::size_t>(n));
@@ -34,7 +35,7 @@ Extended MatDeterminant(RCOMat& A, std::int32_t n) {
     if (n > 1) qm_detail::SearchBlock(A, 0, n, 0, n, search, pr, pc);
 
     for (std::int32_t k = 0; k <= n - 2; ++k) {
-        if (search.best == 0.0L) return 0.0L;
+        if (search.best == 0.0L || exec.stopRequested()) return 0.0L;
         if (pr != k) {
             qm_detail::SwapRange(rows[k], rows[pr], k, n);
             sign = -sign;

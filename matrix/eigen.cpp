@@ -10,15 +10,12 @@
 #include <cmath>
 #include <utility>
 
+#include "fp_status.h"
 #include "matrix.h"
 
 namespace {
 
 using X = long double;
-
-bool FaultRaised() {
-    return std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
-}
 
 // |v| in extended (exact).
 inline X Abs(double v) {
@@ -41,13 +38,13 @@ inline X Abs(double v) {
 // floating-point status flags (an inf in the sums would keep the scaling loops turning).
 //
 // Cost: 4*n^2 operations per pass; a few passes.
-void MatBalance(matrx2& a, std::int32_t n) {
+void MatBalance(matrx2& a, std::int32_t n, const Exec& exec) {
     constexpr X radix = 2;
     constexpr X sqrdx = radix * radix;
     bool last = false;
     // 1. Repeat passes until a pass changes nothing.
     while (!last) {
-        if (FaultRaised()) return;
+        if (FloatingPointFaultRaised() || exec.stopRequested()) return;
         last = true;
         // 1.1
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -66,13 +63,13 @@ void MatBalance(matrx2& a, std::int32_t n) {
                 double f = 1.0;
                 const double s = static_cast<double>(static_cast<X>(c) + static_cast<X>(r));
                 while (c < g) {
-                    if (FaultRaised()) return;
+                    if (FloatingPointFaultRaised()) return;
                     f = static_cast<double>(static_cast<X>(f) * radix);
                     c = static_cast<double>(static_cast<X>(c) * sqrdx);
                 }
                 g = static_cast<double>(static_cast<X>(r) * radix);
                 while (c > g) {
-                    if (FaultRaised()) return;
+                    if (FloatingPointFaultRaised()) return;
                     f = static_cast<double>(static_cast<X>(f) / radix);
                     c = static_cast<double>(static_cast<X>(c) / sqrdx);
                 }
@@ -103,8 +100,9 @@ void MatBalance(matrx2& a, std::int32_t n) {
 // it are eliminated; the inverse transformation is applied to the columns.
 //
 // Cost: about (5/3)*n^3 operations.
-void MatHessenberg(matrx2& a, std::int32_t n) {
+void MatHessenberg(matrx2& a, std::int32_t n, const Exec& exec) {
     for (std::int32_t m = 2; m <= n - 1; ++m) {
+        if (exec.stopRequested()) return;
         // 1. Pivot.
         double x = 0.0;
         std::int32_t i = m;
@@ -155,8 +153,8 @@ void MatHessenberg(matrx2& a, std::int32_t n) {
 // eigenvalue (or pair): positions nn+1..n are then valid, and 1..nn keep what they held.
 //
 // Cost: about 10*n^3 operations (typically two iterations per eigenvalue).
-bool MatHessenbergEigen(matrx2& a, std::int32_t n, std::vector<double>& wr,
-                        std::vector<double>& wi) {
+bool MatHessenbergEigen(matrx2& a, std::int32_t n, std::vector<double>& wr, std::vector<double>& wi,
+                        const Exec& exec) {
     if (n < 1) return true;
     std::int32_t nn, m, l, k, j, its, i, mmin;
     double z = 0, y = 0, x = 0, w = 0, v = 0, u = 0, t = 0, s = 0, r = 0, q = 0, p = 0, anorm = 0;
@@ -219,7 +217,7 @@ bool MatHessenbergEigen(matrx2& a, std::int32_t n, std::vector<double>& wr,
                 break;
             }
             // 3.6 No convergence yet.
-            if (its == 30) return false;
+            if (its == 30 || exec.stopRequested()) return false;
             // 3.7 Exceptional shift.
             if (its == 10 || its == 20) {
                 t = static_cast<double>(static_cast<X>(t) + static_cast<X>(x));

@@ -30,7 +30,9 @@ using qm_detail::MagnitudeSearch;
 // After step 4, A holds U on and above the diagonal and the accumulated row operations below
 // it.  MatrixError: 0 success, 3 singular, 4 not square, 5 no rows.
 // Cost: about n^3/2 multiply-subtracts for the elimination and n^3 for the solves.
-void MatInverse(RCOMat& A, RCOMat& Result) {
+// A stop request ends the elimination or the solves between two steps, with Result in an
+// unspecified state.
+void MatInverse(RCOMat& A, RCOMat& Result, const Exec& exec) {
     std::int32_t rows, cols;
     MatDims(A, rows, cols);
     if (MatrixError != 0) return;
@@ -52,6 +54,7 @@ void MatInverse(RCOMat& A, RCOMat& Result) {
     qm_detail::SearchBlock(A, 0, n, 0, n, search, pr, pc);
 
     for (std::int32_t k = 0; k <= n - 2 && MatrixError == 0; ++k) {
+        if (exec.stopRequested()) return;
         if (search.best == 0.0L) {
             MatrixError = 3;
             break;
@@ -107,6 +110,7 @@ void MatInverse(RCOMat& A, RCOMat& Result) {
     RCOVec bp0(static_cast<std::size_t>(n)), bp1(static_cast<std::size_t>(n));
     RCOVec y0(static_cast<std::size_t>(n)), y1(static_cast<std::size_t>(n));
     for (std::int32_t col = 0; col < n; col += 2) {
+        if (exec.stopRequested()) return;
         const bool pair = col + 1 < n;
         // The right-hand sides e_col, e_col+1 in row order, so the sums read memory in
         // sequence.

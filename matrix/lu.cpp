@@ -12,9 +12,12 @@
 //   4. Return 1.
 // The last diagonal element is never tested, so U[n-1][n-1] may be 0.
 // Cost: about n^3/3 multiply-subtracts, four rows updated per pass over the pivot row.
-std::int32_t MatLU(RCOMat& A, RCOMat& L, RCOMat& U, std::int32_t n, std::int32_t m) {
+// A stop request ends the elimination between two steps (0 is then returned).
+std::int32_t MatLU(RCOMat& A, RCOMat& L, RCOMat& U, std::int32_t n, std::int32_t m,
+                   const Exec& exec) {
     if (n != m) return -1;
     for (std::int32_t k = 0; k <= n - 2; ++k) {
+        if (exec.stopRequested()) return 0;
         const Extended* p = A[k].data();
         const Extended pivot = p[k];
         if (pivot == 0.0L) return 0;

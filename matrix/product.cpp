@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "matrix.h"
+#include "thread_pool.h"
 
 // MatTranspose(A, B): A r x c, read only; B sized c x r and written with B[j][i] = A[i][j]
 // (the 80-bit values copied unchanged).  A without rows: MatrixError 5, B untouched.
@@ -79,7 +80,11 @@ inline Extended Dot(const Extended* a, const Extended* b, std::size_t n) {
 // MatrixError: 5 when A or B has no rows, 4 when cA != rB (C untouched in both), else 0.
 // Cost: rA*cB*cA multiply-adds, computed in 2 x 2 tiles of C over a transposed copy of B
 // (cA*cB extra elements for the duration of the call).
-void MatMultiply(const RCOMat& A, const RCOMat& B, RCOMat& C) {
+//
+// Rows of C are independent: with a pool, blocks of rows run on several threads, each
+// element still the same single chain of operations.  A stop request ends the product
+// between two tiles.
+void MatMultiply(const RCOMat& A, const RCOMat& B, RCOMat& C, const Exec& exec) {
     std::int32_t rA, cA, rB, cB;
     MatDims(A, rA, cA);
     if (MatrixError != 0) return;
@@ -102,25 +107,37 @@ void MatMultiply(const RCOMat& A, const RCOMat& B, RCOMat& C) {
     }
     const Extended* bT = bt.data();
 
-    std::size_t i = 0;
-    for (; i + 1 < rows; i += 2) {
-        const Extended* a0 = A[i].data();
-        const Extended* a1 = A[i + 1].data();
-        Extended* c0 = C[i].data();
-        Extended* c1 = C[i + 1].data();
-        std::size_t j = 0;
-        for (; j + 1 < m; j += 2) Tile2x2(a0, a1, bT + j * n, bT + (j + 1) * n, n, c0, c1, j);
-        if (j < m) {
-            const Extended* b0 = bT + j * n;
-            c0[j] = Dot(a0, b0, n);
-            c1[j] = Dot(a1, b0, n);
+    // Rows [i0, i1), i0 even: pairs of rows in 2 x 2 tiles, a last odd row in 1 x 2 tiles.
+    const auto rowBlock = [&](std::int64_t i0, std::int64_t i1) {
+        std::size_t i = static_cast<std::size_t>(i0);
+        const std::size_t end = static_cast<std::size_t>(i1);
+        for (; i + 1 < end; i += 2) {
+            const Extended* a0 = A[i].data();
+            const Extended* a1 = A[i + 1].data();
+            Extended* c0 = C[i].data();
+            Extended* c1 = C[i + 1].data();
+            std::size_t j = 0;
+            for (; j + 1 < m; j += 2) {
+                if (j % 64 == 0 && exec.stopRequested()) return;
+                Tile2x2(a0, a1, bT + j * n, bT + (j + 1) * n, n, c0, c1, j);
+            }
+            if (j < m) {
+                const Extended* b0 = bT + j * n;
+                c0[j] = Dot(a0, b0, n);
+                c1[j] = Dot(a1, b0, n);
+            }
         }
-    }
-    if (i < rows) {
-        const Extended* a0 = A[i].data();
-        Extended* c0 = C[i].data();
-        std::size_t j = 0;
-        for (; j + 1 < m; j += 2) Tile1x2(a0, bT + j * n, bT + (j + 1) * n, n, c0, j);
-        if (j < m) c0[j] = Dot(a0, bT + j * n, n);
-    }
+        if (i < end) {
+            const Extended* a0 = A[i].data();
+            Extended* c0 = C[i].data();
+            std::size_t j = 0;
+            for (; j + 1 < m; j += 2) Tile1x2(a0, bT + j * n, bT + (j + 1) * n, n, c0, j);
+            if (j < m) c0[j] = Dot(a0, bT + j * n, n);
+        }
+    };
+    // Blocks of an even number of rows, so the pairs stay those of one thread; a product
+    // too small to repay the hand-over stays on this thread.
+    constexpr std::size_t kParallelWork = std::size_t{1} << 17;
+    ThreadPool* pool = rows * m * n >= kParallelWork ? exec.pool : nullptr;
+    ForBlocks(pool, static_cast<std::int64_t>(rows), 8, rowBlock);
 }

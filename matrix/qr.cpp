@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "matrix.h"
+#include "thread_pool.h"
 
 namespace {
 
@@ -55,7 +56,11 @@ void Reflect(Extended* const* x, std::int32_t group, const Extended* v, std::int
 //
 // Cost: about 2*m*n^2 operations for R plus 2*m^2*min(m, n) for Q.  The columns of A are
 // worked on in a transposed copy so that each column is contiguous; this changes no value.
-void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q) {
+//
+// The reflection of step 2.8 and 2.9 acts on each column of A and each row of Q by itself:
+// with a pool, groups of them run on several threads without changing a value.  A stop
+// request ends the loop of step 2 between two columns, leaving A and Q unspecified.
+void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q, const Exec& exec) {
     // 1. Q := identity.
     for (std::int32_t r = 0; r < m; ++r) {
         for (std::int32_t i = 0; i < m; ++i) Q[r][i] = 0;
@@ -69,7 +74,10 @@ void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q) {
 
     // 2. One reflection per column, up to and including min(m-2, n-1).
     const std::int32_t last = std::min(m - 2, n - 1);
+    // Reflections of fewer elements than this stay on the calling thread.
+    constexpr std::int64_t kParallelWork = 1 << 14;
     for (std::int32_t k = 0; k <= last; ++k) {
+        if (exec.stopRequested()) return;
         Extended* colk = At[k].data();
 
         // 2.1 Column scale.
@@ -93,22 +101,24 @@ void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q) {
         // 2.7
         const double beta = static_cast<double>(-static_cast<Extended>(alpha) * colk[k]);
 
+        // Vectors [v0, v1) of `vecs`, kGroup at a time.
+        const auto reflectRange = [&](RCOMat& vecs, std::int64_t v0, std::int64_t v1) {
+            for (auto j = static_cast<std::int32_t>(v0); j < v1;) {
+                const std::int32_t group = std::min<std::int32_t>(kGroup, v1 - j);
+                Extended* cols[kGroup];
+                for (std::int32_t g = 0; g < group; ++g) cols[g] = vecs[j + g].data();
+                Reflect(cols, group, colk, k, m, beta);
+                j += group;
+            }
+        };
+        ThreadPool* pool = std::int64_t{m - k} * (n + m) >= kParallelWork ? exec.pool : nullptr;
         // 2.8 Reflect the remaining columns of A.
-        for (std::int32_t j = k + 1; j < n;) {
-            const std::int32_t group = std::min<std::int32_t>(kGroup, n - j);
-            Extended* cols[kGroup];
-            for (std::int32_t g = 0; g < group; ++g) cols[g] = At[j + g].data();
-            Reflect(cols, group, colk, k, m, beta);
-            j += group;
-        }
+        ForBlocks(pool, n - (k + 1), 4 * kGroup, [&](std::int64_t b0, std::int64_t b1) {
+            reflectRange(At, k + 1 + b0, k + 1 + b1);
+        });
         // 2.9 Apply the reflection to Q from the right.
-        for (std::int32_t r = 0; r < m;) {
-            const std::int32_t group = std::min<std::int32_t>(kGroup, m - r);
-            Extended* rows[kGroup];
-            for (std::int32_t g = 0; g < group; ++g) rows[g] = Q[r + g].data();
-            Reflect(rows, group, colk, k, m, beta);
-            r += group;
-        }
+        ForBlocks(pool, m, 4 * kGroup,
+                  [&](std::int64_t b0, std::int64_t b1) { reflectRange(Q, b0, b1); });
         // 2.10 The diagonal element of R, back in unscaled units.
         colk[k] = static_cast<Extended>(alpha) * scale;
         // 2.11

@@ -1,7 +1,7 @@
 // Sizing of the library's dynamic types, MatrixError and MatDims.
 #include "matrix.h"
 
-std::int32_t MatrixError = 0;
+thread_local std::int32_t MatrixError = 0;
 
 namespace {
 

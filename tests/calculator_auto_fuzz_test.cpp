@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form.h"
+#include "thread_pool.h"
 
 namespace {
 
@@ -85,6 +86,45 @@ TEST(AutoFuzz, EveryCommandEndsAndPrintsOnlyFiniteNumbers) {
         }
     }
     EXPECT_GT(completed, 500);  // most runs reach their last command
+}
+
+// The same random sessions on pools of 2 and 3 threads give the one-thread Result box and
+// errors byte for byte, errors that end the run part way included.
+TEST(AutoFuzz, AnyThreadCountGivesTheOneThreadText) {
+    Generator gen(0x5EED0002);
+    ThreadPool two(2), three(3);
+    int ended = 0;
+    for (int round = 0; round < 400; ++round) {
+        const Lines a = gen.Box(), b = gen.Box();
+        const std::string x = gen.Coefficient();
+        const std::string precision = gen.Pick(0, 3) == 0 ? "e" : std::to_string(gen.Pick(0, 8));
+        struct Run {
+            Lines box;
+            std::vector<std::string> errors;
+        };
+        auto run = [&](ThreadPool* pool) {
+            TForm1 form;
+            form.Pool = pool;
+            form.RichEdit1 = a;
+            form.RichEdit2 = b;
+            form.Edit1 = x;
+            form.ComboBox1 = precision;
+            Run r;
+            const ErrorSink sink = [&](const std::string& m) { r.errors.push_back(m); };
+            Dispatch(form, &TForm1::ComboBox1Change, sink);
+            Dispatch(form, &TForm1::SpeedButton49Click, sink);
+            r.box = form.RichEdit3;
+            return r;
+        };
+        const Run one = run(nullptr);
+        if (!one.errors.empty()) ++ended;
+        for (ThreadPool* pool : {&two, &three}) {
+            const Run many = run(pool);
+            ASSERT_EQ(many.box, one.box) << "round " << round << ", " << pool->size() << " threads";
+            ASSERT_EQ(many.errors, one.errors) << "round " << round;
+        }
+    }
+    EXPECT_GT(ended, 20);  // runs that an error ends part way are part of the comparison
 }
 
 }  // namespace

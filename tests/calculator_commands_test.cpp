@@ -182,10 +182,8 @@ TEST_P(CommandResults, PrintTheWholeResult) {
     s.form.Edit1 = c.x;
     EXPECT_EQ(s.Click(c.handler), c.expected);
     EXPECT_TRUE(s.errors.empty()) << s.errors.front();
-    // The display resets the kind; a command that stopped with its own message leaves it.
-    if (c.expected.front().back() == '=') {
-        EXPECT_EQ(s.form.ResultKind, 0);
-    }
+    // A command that printed keeps its value; one that stopped with its own message has none.
+    EXPECT_EQ(s.form.LastResult.has_value(), c.expected.front().back() == '=');
 }
 
 INSTANTIATE_TEST_SUITE_P(

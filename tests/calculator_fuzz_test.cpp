@@ -109,7 +109,9 @@ TEST(Fuzz, EchoOfRandomBoxesPrintsOrReportsAnError) {
             ASSERT_EQ(form.RichEdit3.size(), static_cast<std::size_t>(r) + 2) << round;
             EXPECT_EQ(form.RichEdit3.front(), "A=");
             EXPECT_EQ(form.RichEdit3.back(), "");
-            const std::size_t cells = static_cast<std::size_t>(form.ResultCols);
+            ASSERT_TRUE(form.LastResult.has_value());
+            const RCOMat& shown = std::get<MatrixResult>(*form.LastResult).value;
+            const std::size_t cells = shown.empty() ? 0 : shown[0].size();
             for (std::int32_t i = 0; i < r; ++i)
                 EXPECT_GE(form.RichEdit3[static_cast<std::size_t>(i) + 1].size(), cells * 11);
         } else {
@@ -121,7 +123,7 @@ TEST(Fuzz, EchoOfRandomBoxesPrintsOrReportsAnError) {
             EXPECT_TRUE(KnownError(errors[0], has_nul)) << errors[0];
             EXPECT_EQ(form.RichEdit3, Lines{"A"});  // the label line stays, nothing else
         }
-        EXPECT_EQ(form.ResultKind, 0);
+        EXPECT_EQ(form.LastResult.has_value(), errors.empty());
     }
     // Both outcomes must actually be exercised.
     EXPECT_GT(printed, 100);

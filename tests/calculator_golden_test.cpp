@@ -10,8 +10,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <tuple>
 
 #include "form.h"
+#include "thread_pool.h"
 
 namespace fs = std::filesystem;
 
@@ -49,9 +52,11 @@ void LoadCase(const fs::path& dir, TForm1& form, const ErrorSink& sink) {
     Dispatch(form, &TForm1::ComboBox1Change, sink);
 }
 
-// Runs the automatic run on a fresh calculator with the case's inputs.
-Transcript RunAuto(const fs::path& dir) {
+// Runs the automatic run on a fresh calculator with the case's inputs, on `pool` when given
+// (else one command after another on this thread).
+Transcript RunAuto(const fs::path& dir, ThreadPool* pool = nullptr) {
     TForm1 form;
+    form.Pool = pool;
     Transcript t;
     const ErrorSink sink = [&](const std::string& m) { t.errors += m + "\n"; };
     LoadCase(dir, form, sink);
@@ -94,6 +99,50 @@ TEST_P(Golden, SecondRunGivesTheSameResultBox) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Golden, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param; });
+
+// The automatic run on a pool of 1, 2, 3 or 8 threads gives the transcript byte for byte.
+class GoldenOnThreads : public ::testing::TestWithParam<std::tuple<std::string, unsigned>> {};
+
+TEST_P(GoldenOnThreads, SameTranscriptAtAnyThreadCount) {
+    const auto& [name, threads] = GetParam();
+    const fs::path dir = fs::path(QUILLMARK_GOLDEN_DIR) / name;
+    ThreadPool pool(threads);
+    const Transcript t = RunAuto(dir, &pool);
+    EXPECT_EQ(t.result, ReadFile(dir / "result.txt"));
+    EXPECT_EQ(t.errors, ReadFile(dir / "errors.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, GoldenOnThreads,
+                         ::testing::Combine(::testing::ValuesIn(Cases()),
+                                            ::testing::Values(1u, 2u, 3u, 8u)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "threads";
+                         });
+
+// Several calculators at once, each on its own thread (and sharing one pool), give each
+// case's transcript: the core keeps no state between calculators.
+TEST(GoldenConcurrently, CalculatorsOnManyThreadsAtOnce) {
+    const std::vector<std::string> names = Cases();
+    ThreadPool pool(3);
+    std::vector<Transcript> alone(names.size()), together(names.size() * 2);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        alone[i] = RunAuto(fs::path(QUILLMARK_GOLDEN_DIR) / names[i]);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t k = 0; k < together.size(); ++k)
+            threads.emplace_back([&, k] {
+                const std::size_t i = k % names.size();
+                // Half the calculators run their commands one by one, half on the pool.
+                together[k] = RunAuto(fs::path(QUILLMARK_GOLDEN_DIR) / names[i],
+                                      k < names.size() ? nullptr : &pool);
+            });
+    }
+    for (std::size_t k = 0; k < together.size(); ++k) {
+        EXPECT_EQ(together[k].result, alone[k % names.size()].result) << names[k % names.size()];
+        EXPECT_EQ(together[k].errors, alone[k % names.size()].errors) << names[k % names.size()];
+    }
+}
 
 TEST(AutoRun, BusyHookIsReleasedWhenAnErrorEndsTheRun) {
     TForm1 form;

@@ -442,7 +442,7 @@ TEST_F(Echo, TranscriptsOfA) {
             EXPECT_TRUE(ok) << c.name << ": " << (errors.empty() ? "" : errors[0]);
             EXPECT_EQ(form.RichEdit3, c.result) << c.name;
         }
-        EXPECT_EQ(form.ResultKind, 0) << c.name;
+        EXPECT_EQ(form.LastResult.has_value(), !c.result.empty()) << c.name;
     }
 }
 
@@ -459,8 +459,10 @@ TEST_F(Echo, BEchoesTheSecondBoxAfterEarlierOutput) {
                             "        2.5          3",
                             ""};
     EXPECT_EQ(form.RichEdit3, expected);
-    EXPECT_EQ(form.ResultRows, 1);
-    EXPECT_EQ(form.ResultCols, 2);
+    ASSERT_TRUE(form.LastResult.has_value());
+    const RCOMat& shown = std::get<MatrixResult>(*form.LastResult).value;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].size(), 2u);
 }
 
 TEST_F(Echo, ErrorsLeaveTheLabelLineAndReportTheMessage) {

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,6 +69,17 @@ class WindowMainTest : public QObject {
   private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<QTemporaryDir> dir_;
+    // Clicks a command button and waits until its run has ended, as a user waits for the
+    // result before the next click.
+    void clickAsync(const char* name) { window_->commandButton(name)->click(); }
+
+    void clickCommand(const std::string& name) {
+        QToolButton* button = window_->commandButton(name);
+        QVERIFY(button != nullptr);
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 60000);
+    }
+
     QStringList errors_;  // messages the window reported
     QList<QUrl> opened_;  // addresses handed to the desktop
     std::optional<QString> savePath_;
@@ -225,7 +237,7 @@ class WindowMainTest : public QObject {
         const QWidget* result = window_->findChild<QWidget*>("ResultGroup");
         const QRect inWindow(result->mapTo(window_.get(), QPoint(0, 0)), result->size());
         QCOMPARE(inWindow.right(), MainWindow::kClientWidth - 1);
-        QCOMPARE(inWindow.bottom(), MainWindow::kClientHeight - 1);
+        QCOMPARE(inWindow.bottom(), MainWindow::kClientHeight - MainWindow::kStatusBarHeight - 1);
         QCOMPARE(inWindow.top(), 45);
     }
 
@@ -349,7 +361,7 @@ class WindowMainTest : public QObject {
         QFETCH(QString, precision);
         setInputs(a, b, x, precision);
         QVERIFY(errors_.isEmpty());
-        window_->commandButton(command.toStdString())->click();
+        clickCommand(command.toStdString());
         const CliRun cli = runCli(a, b, x, precision, {command});
         QCOMPARE(FormLines(window_->form().RichEdit3), cli.lines);
         verifyResultWidgetMirrorsForm();
@@ -366,7 +378,7 @@ class WindowMainTest : public QObject {
             if (step == "Clear")
                 window_->clearAction()->trigger();
             else
-                window_->commandButton(step.toStdString())->click();
+                clickCommand(step.toStdString());
             verifyResultWidgetMirrorsForm();
         }
         const CliRun cli = runCli(a, b, "2", "3", session);
@@ -379,11 +391,11 @@ class WindowMainTest : public QObject {
     void automaticRunReplacesTheResultBox() {
         const QString a = "2 1 0\n1 3 1\n0 1 4", b = "1 2\n3 4";
         setInputs(a, b, "2", "3");
-        window_->commandButton("B")->click();
-        window_->commandButton("AuTo")->click();
+        clickCommand("B");
+        clickCommand("AuTo");
         verifyResultWidgetMirrorsForm();
         QVERIFY(resultText().startsWith("A=\n"));
-        window_->commandButton("AuTo")->click();
+        clickCommand("AuTo");
         verifyResultWidgetMirrorsForm();
         QVERIFY(resultText().startsWith("A=\n"));
         const CliRun cli = runCli(a, b, "2", "3", {"B", "AuTo", "AuTo"});
@@ -394,9 +406,9 @@ class WindowMainTest : public QObject {
     // After an error the lines appended so far stay, and the next command's lines follow.
     void errorKeepsLinesAppendedSoFar() {
         setInputs("1 2\n3 4", "1 x", "1", "3");
-        window_->commandButton("A")->click();
-        window_->commandButton("B")->click();
-        window_->commandButton("A")->click();
+        clickCommand("A");
+        clickCommand("B");
+        clickCommand("A");
         QCOMPARE(errors_, QStringList{"'x' is not a valid floating point value."});
         verifyResultWidgetMirrorsForm();
         const CliRun cli = runCli("1 2\n3 4", "1 x", "1", "3", {"A", "B", "A"});
@@ -407,12 +419,12 @@ class WindowMainTest : public QObject {
     // never touched again, however many lines a command prints.
     void newLinesAreOneInsertionAtTheEnd() {
         setInputs("1 2 3\n4 5 6\n7 8 10", "1", "1", "3");
-        window_->commandButton("A")->click();
+        clickCommand("A");
         QTextDocument* doc = window_->resultBox()->document();
         const int before = doc->characterCount();
         const QString firstLine = doc->firstBlock().text();
         QSignalSpy changes(doc, &QTextDocument::contentsChange);
-        window_->commandButton("A")->click();
+        clickCommand("A");
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.at(0).at(0).toInt(), before - 1);  // position: the old end
         QCOMPARE(changes.at(0).at(1).toInt(), 0);           // nothing removed
@@ -441,7 +453,7 @@ class WindowMainTest : public QObject {
             buttons = box->standardButtons();
             box->button(QMessageBox::Ok)->click();
         });
-        window_->commandButton("A")->click();
+        clickCommand("A");
         QCOMPARE(text, QStringLiteral("'4y' is not a valid floating point value."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -512,7 +524,7 @@ class WindowMainTest : public QObject {
     }
 
     void f8ClearsOnlyTheResultBox() {
-        window_->commandButton("A")->click();
+        clickCommand("A");
         QVERIFY(!resultText().isEmpty());
         window_->matrixABox()->setFocus();
         QTest::keyClick(window_->matrixABox(), Qt::Key_F8);
@@ -521,7 +533,7 @@ class WindowMainTest : public QObject {
         QCOMPARE(window_->matrixABox()->toPlainText(), QStringLiteral("1 0 0\n0 1 0\n0 0 1"));
         QCOMPARE(window_->matrixBBox()->toPlainText(), QStringLiteral("1 0 0\n0 1 0\n0 0 1"));
         // Lines after a clear start the box afresh.
-        window_->commandButton("B")->click();
+        clickCommand("B");
         QCOMPARE(resultText().section('\n', 0, 0), QStringLiteral("B="));
         verifyResultWidgetMirrorsForm();
     }
@@ -558,7 +570,7 @@ class WindowMainTest : public QObject {
         }
         QCOMPARE(window_->findChild<QToolButton*>("toolClear")->toolTip(), "Clear");
         QCOMPARE(window_->findChild<QToolButton*>("toolHomepage")->toolTip(), "Homepage");
-        window_->commandButton("A")->click();
+        clickCommand("A");
         window_->findChild<QToolButton*>("toolClear")->click();
         QVERIFY(resultText().isEmpty());
         QVERIFY(window_->form().RichEdit3.empty());
@@ -602,7 +614,7 @@ class WindowMainTest : public QObject {
 
     void popupClearEmptiesOnlyItsBox() {
         QFETCH(QString, box);
-        window_->commandButton("A")->click();
+        clickCommand("A");
         QMap<QString, QString> before;
         for (const char* name : {"RichEdit1", "RichEdit2", "RichEdit3"})
             before[name] = window_->findChild<QPlainTextEdit*>(name)->toPlainText();
@@ -635,7 +647,7 @@ class WindowMainTest : public QObject {
         MenuItem(window_->boxMenu(b), "Paste")->trigger();
         QCOMPARE(b->toPlainText(), QStringLiteral("7 8 9\n0 1 0\n0 0 1"));
         // Copy from the Result box; pasting into it is refused.
-        window_->commandButton("B")->click();
+        clickCommand("B");
         QPlainTextEdit* r = window_->resultBox();
         r->selectAll();
         MenuItem(window_->boxMenu(r), "Copy")->trigger();
@@ -652,8 +664,8 @@ class WindowMainTest : public QObject {
     // ---- saving ----
 
     void saveWritesCrLfLines() {
-        window_->commandButton("A")->click();
-        window_->commandButton("B")->click();
+        clickCommand("A");
+        clickCommand("B");
         const QString path = dir_->filePath("result.rtf");  // plain text whatever the type
         {
             QFile old(path);  // an existing file is replaced
@@ -673,7 +685,7 @@ class WindowMainTest : public QObject {
     }
 
     void saveCancelledWritesNothing() {
-        window_->commandButton("A")->click();
+        clickCommand("A");
         savePath_.reset();
         window_->saveResult();
         QVERIFY(errors_.isEmpty());
@@ -681,7 +693,7 @@ class WindowMainTest : public QObject {
     }
 
     void saveFailureIsReported() {
-        window_->commandButton("A")->click();
+        clickCommand("A");
         const QString before = resultText();
         const QString path = dir_->filePath("no-such-folder/result.txt");
         savePath_ = path;
@@ -731,7 +743,7 @@ class WindowMainTest : public QObject {
             shapes << (c ? int(c->shape()) : -1);
         };
         setInputs("1 q", "1", "1", "3");
-        window_->commandButton("AuTo")->click();
+        clickCommand("AuTo");
         QCOMPARE(errors_.size(), 1);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         if (!busyCalls.isEmpty()) {
@@ -748,9 +760,97 @@ class WindowMainTest : public QObject {
         window_->form().OnBusyChanged(true);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         window_->matrixABox()->setPlainText("z");
-        window_->commandButton("A")->click();
+        clickCommand("A");
         QCOMPARE(errors_.size(), 1);
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // ---- work off the window's thread: Stop, Esc, progress, closing ----
+
+    // A square box of n rows of small integers.
+    static QString SquareBox(int n) {
+        QStringList rows;
+        for (int i = 0; i < n; ++i) {
+            QStringList cells;
+            for (int j = 0; j < n; ++j) cells << QString::number((i * 7 + j * 13) % 19 - 9);
+            rows << cells.join(' ');
+        }
+        return rows.join('\n');
+    }
+
+    // While a long command runs the inputs and the command buttons are off (a click is not
+    // kept for later), Stop is on, and Esc stops the run without a message: the label line
+    // stays, the window stays open and idle.
+    void escStopsALongCommand() {
+        setInputs("0 -1\n1 0", "1", "1e9", "3");
+        window_->commandButton("A^x")->click();
+        QVERIFY(window_->isRunning());
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 window_->matrixABox(), window_->matrixBBox(), window_->coefficientBox(),
+                 window_->precisionBox(), window_->commandButton("A"),
+                 window_->commandButton("AuTo")})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(window_->stopAction()->isEnabled());
+        QVERIFY(!window_->clearAction()->isEnabled());
+        window_->commandButton("A")->click();  // disabled: no effect now or later
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 2000);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(window_->statusText()->text(), QStringLiteral("Stopped"));
+        // The label line, or nothing when the stop came before the command started.
+        const QString shown = resultText();
+        QVERIFY2(shown == QStringLiteral("A^(1000000000)") || shown.isEmpty(), qPrintable(shown));
+        QVERIFY(errors_.isEmpty());
+        QVERIFY(!window_->stopAction()->isEnabled());
+        QVERIFY(window_->commandButton("A")->isEnabled());
+        QVERIFY(window_->matrixABox()->isEnabled());
+        QTest::qWait(50);
+        QCOMPARE(resultText(), shown);  // the click on the disabled button was not kept
+        verifyResultWidgetMirrorsForm();
+    }
+
+    // The automatic run shows its progress, and Stop keeps the blocks shown so far: they
+    // are the start of the full run's text.
+    void stopKeepsTheAutomaticRunSoFar() {
+        const QString box = SquareBox(160);
+        setInputs(box, box, "2", "3");
+        QVERIFY(window_->runHandler(&TForm1::SpeedButton49Click));
+        const QString full = resultText();
+        QVERIFY(window_->statusText()->text().startsWith(QStringLiteral("Done in ")));
+
+        clickAsync("AuTo");
+        QTRY_VERIFY_WITH_TIMEOUT(window_->statusText()->text().contains(QStringLiteral(" of 43")),
+                                 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(window_->form().RichEdit3.size() > 3, 20000);
+        window_->stopAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 2000);
+        QCOMPARE(window_->statusText()->text(), QStringLiteral("Stopped"));
+        QVERIFY(errors_.isEmpty());
+        const QString part = resultText();
+        QVERIFY(part.size() < full.size());
+        QVERIFY(full.startsWith(part.left(part.lastIndexOf('\n'))));
+        verifyResultWidgetMirrorsForm();
+    }
+
+    // Closing the window while a command runs stops it and closes.
+    void closingWhileBusyStopsTheWork() {
+        setInputs("0 -1\n1 0", "1", "1e9", "3");
+        clickAsync("A^x");
+        QVERIFY(window_->isRunning());
+        QVERIFY(window_->close());
+        QVERIFY(!window_->isVisible());
+        QVERIFY(!window_->isRunning());
+    }
+
+    // An error in a command run off the window's thread is reported as before, once the
+    // window is idle again.
+    void errorOfAWorkerIsReportedOnTheWindow() {
+        setInputs("1 q\n2 3", "1", "1", "3");
+        clickCommand("inv(A)");
+        QCOMPARE(errors_, QStringList{"'q' is not a valid floating point value."});
+        QCOMPARE(resultText(), QStringLiteral("inv(A)"));
+        QCOMPARE(window_->statusText()->text(), QStringLiteral("Ended with an error"));
+        QVERIFY(window_->commandButton("inv(A)")->isEnabled());
     }
 };
 

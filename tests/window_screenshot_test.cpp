@@ -22,6 +22,15 @@ class WindowScreenshotTest : public QObject {
     std::unique_ptr<MainWindow> window_;
     QStringList errors_;
 
+    // Clicks a command button and waits until its run has ended, as a user waits for the
+    // result before the next click.
+    void clickCommand(const std::string& name) {
+        QToolButton* button = window_->commandButton(name);
+        QVERIFY(button != nullptr);
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 60000);
+    }
+
     // Saves the picture of the screen (X servers: `import -window root`) or of the window.
     void shoot(const QString& name) {
         const QString dir = qEnvironmentVariable("QUILLMARK_SHOT_DIR");
@@ -82,7 +91,7 @@ class WindowScreenshotTest : public QObject {
     }
 
     void afterAutomaticRun() {
-        window_->commandButton("AuTo")->click();
+        clickCommand("AuTo");
         shoot(QStringLiteral("auto"));
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
         QVERIFY(window_->resultBox()->toPlainText().startsWith(QStringLiteral("A=\n")));

@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -19,14 +22,19 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <clocale>
 
+#include "auto_run.h"
 #include "glyphs.h"
 #include "result_file.h"
+#include "thread_pool.h"
 
 namespace {
 
@@ -160,10 +168,12 @@ MainWindow::MainWindow(QWidget* parent)
     // formats and reads numbers with its own decimal separator and must see the C rules.
     std::setlocale(LC_NUMERIC, "C");
     form_.DecimalSeparator = LocaleDecimalSeparator();
+    pool_ = std::make_unique<ThreadPool>(ThreadPool::DefaultThreads());
+    form_.Pool = pool_.get();
     form_.OnBusyChanged = [this](bool busy) {
         // The automatic run empties the Result box right after it turns busy.  The busy
-        // cursor stays until runHandler() has shown the run's lines, so the end of the
-        // run is left to it.
+        // cursor stays until the run's lines are shown, so the end of the run is left to
+        // the end of the job.
         if (!busy) return;
         resultCleared_ = true;
         setBusy(true);
@@ -187,12 +197,36 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolBar();
     buildPanels();
 
+    // The status bar: what runs, how far the automatic run is, how long it has taken.
+    statusLabel_ = new QLabel(tr("Ready"), this);
+    statusLabel_->setObjectName(QStringLiteral("statusText"));
+    statusLabel_->setAccessibleName(tr("Status"));
+    statusBar()->addWidget(statusLabel_, 1);
+    statusBar()->setFixedHeight(kStatusBarHeight);
+    statusBar()->setSizeGripEnabled(false);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
+    // A command that ends within about 100 ms never shows the busy cursor.
+    busyDelay_ = new QTimer(this);
+    busyDelay_->setSingleShot(true);
+    busyDelay_->setInterval(100);
+    connect(busyDelay_, &QTimer::timeout, this, [this] {
+        if (isRunning()) setBusy(true);
+    });
+
     // The window keeps its designed size: no resizing, no maximising.
     setFixedSize(kClientWidth, kClientHeight);
 }
 
 MainWindow::~MainWindow() {
+    endJobNow();
     if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    endJobNow();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -214,7 +248,7 @@ void MainWindow::buildMenus() {
     clearAction_ = file->addAction(tr("&Clear"), this, &MainWindow::clearResult);
     clearAction_->setShortcut(QKeySequence(Qt::Key_F8));
     clearAction_->setIcon(ToolBarGlyph(ToolGlyph::Clear));
-    exitAction_ = file->addAction(tr("E&xit"), this, &QWidget::close);
+    exitAction_ = file->addAction(tr("E&xit"), this, &MainWindow::escape);
     exitAction_->setShortcut(QKeySequence(Qt::Key_Escape));
 
     QMenu* help = bar->addMenu(tr("&Help"));
@@ -253,6 +287,20 @@ void MainWindow::buildToolBar() {
     bar->addWidget(new ToolBarGap(bar));
     addButton(ToolBarGlyph(ToolGlyph::Homepage), tr("Homepage"), &MainWindow::openHomepage)
         ->setObjectName(QStringLiteral("toolHomepage"));
+    bar->addWidget(new ToolBarGap(bar));
+    // Stop: enabled only while a run is under way.
+    stopAction_ = new QAction(style()->standardIcon(QStyle::SP_BrowserStop), tr("Stop"), this);
+    stopAction_->setToolTip(tr("Stop the running command (Esc)"));
+    stopAction_->setEnabled(false);
+    connect(stopAction_, &QAction::triggered, this, &MainWindow::stopRun);
+    auto* stop = new QToolButton(bar);
+    stop->setDefaultAction(stopAction_);
+    stop->setObjectName(QStringLiteral("toolStop"));
+    stop->setAccessibleName(tr("Stop"));
+    stop->setAutoRaise(true);
+    stop->setFixedSize(25, 25);
+    stop->setIconSize(QSize(18, 18));
+    bar->addWidget(stop);
 }
 
 void MainWindow::buildPanels() {
@@ -351,7 +399,7 @@ QToolButton* MainWindow::makeCommandButton(const CommandInfo& command, QWidget* 
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     const auto handler = command.handler;
-    connect(button, &QToolButton::clicked, this, [this, handler] { runHandler(handler); });
+    connect(button, &QToolButton::clicked, this, [this, handler] { startHandler(handler); });
     return button;
 }
 
@@ -392,21 +440,165 @@ bool MainWindow::dispatch(const std::function<void()>& action, std::optional<QSt
 }
 
 bool MainWindow::runHandler(void (TForm1::*handler)()) {
-    copyInputsToForm();
-    resultCleared_ = false;
-    std::optional<QString> error;
-    bool ok = false;
-    {
-        // However the handler ends, the busy cursor goes once its lines are shown.
-        struct BusyEnd {
-            MainWindow* window;
-            ~BusyEnd() { window->setBusy(false); }
-        } busyEnd{this};
-        ok = dispatch([&] { (form_.*handler)(); }, error);
-        showNewResultLines();
+    startHandler(handler);
+    if (isRunning()) {
+        QEventLoop loop;
+        connect(this, &MainWindow::runFinished, &loop, &QEventLoop::quit);
+        loop.exec();
     }
+    return lastRunOk_;
+}
+
+void MainWindow::startHandler(void (TForm1::*handler)()) {
+    if (isRunning()) return;  // the buttons are disabled; nothing is queued for later
+    if (handler == &TForm1::SpeedButton49Click) {
+        std::vector<std::string> labels;
+        for (const CommandInfo* command : AutoRunOrder()) labels.emplace_back(command->name);
+        jobIsAuto_ = true;
+        startJob(AutoRunCommands(), std::move(labels));
+        return;
+    }
+    for (const CommandInfo& command : AllCommands()) {
+        if (command.handler != handler) continue;
+        if (const CommandFn fn = CommandOf(handler)) {
+            jobIsAuto_ = false;
+            startJob({fn}, {std::string(command.name)});
+            return;
+        }
+    }
+    // Not a command: run it here, as before.
+    copyInputsToForm();
+    std::optional<QString> error;
+    lastRunOk_ = dispatch([&] { (form_.*handler)(); }, error);
+    showNewResultLines();
     if (error) reportError(*error);
-    return ok;
+}
+
+void MainWindow::startJob(std::vector<CommandFn> commands, std::vector<std::string> labels) {
+    copyInputsToForm();
+    auto inputs = std::make_shared<const CommandInputs>(form_.Inputs());
+    jobLabels_ = std::move(labels);
+    jobDone_ = 0;
+    jobError_.reset();
+    lastRunOk_ = true;
+    if (jobIsAuto_) {
+        if (form_.OnBusyChanged) form_.OnBusyChanged(true);
+        form_.Clear1Click();
+        resetResultBox();
+    }
+    setRunning(true);
+    // The callbacks run on the pool's threads; each hands its work to the window's thread.
+    // A call that arrives after its job was abandoned (the window closed) is ignored.
+    CommandJob::Callbacks callbacks;
+    auto jobRef = std::make_shared<const CommandJob*>(nullptr);
+    callbacks.outcome = [this, jobRef](std::size_t, CommandOutcome&& outcome) {
+        auto shared = std::make_shared<CommandOutcome>(std::move(outcome));
+        QMetaObject::invokeMethod(
+            this, [this, jobRef, shared] { outcomeArrived(*jobRef, std::move(*shared)); },
+            Qt::QueuedConnection);
+    };
+    callbacks.finished = [this, jobRef](CommandJob::End end) {
+        QMetaObject::invokeMethod(
+            this, [this, jobRef, end] { jobFinished(*jobRef, end); }, Qt::QueuedConnection);
+    };
+    job_ = std::make_shared<CommandJob>(*pool_, std::move(commands), std::move(inputs),
+                                        std::move(callbacks), nullptr);
+    *jobRef = job_.get();
+    CommandJob::Launch(job_);
+}
+
+void MainWindow::outcomeArrived(const CommandJob* job, CommandOutcome&& outcome) {
+    if (job == nullptr || job != job_.get()) return;
+    std::optional<QString> error;
+    if (!dispatch([&] { form_.Apply(std::move(outcome)); }, error)) lastRunOk_ = false;
+    if (error) jobError_ = error;
+    showNewResultLines();
+    ++jobDone_;
+    showProgress();
+}
+
+void MainWindow::jobFinished(const CommandJob* job, CommandJob::End end) {
+    if (job == nullptr || job != job_.get()) return;
+    job_.reset();
+    setRunning(false);
+    const double seconds = static_cast<double>(jobClock_.elapsed()) / 1000.0;
+    switch (end) {
+        case CommandJob::End::Completed:
+            statusLabel_->setText(tr("Done in %1 s").arg(seconds, 0, 'f', 1));
+            break;
+        case CommandJob::End::Stopped:
+            lastRunOk_ = false;
+            statusLabel_->setText(tr("Stopped"));
+            break;
+        case CommandJob::End::Error:
+            lastRunOk_ = false;
+            statusLabel_->setText(tr("Ended with an error"));
+            break;
+    }
+    if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
+    emit runFinished();
+    if (jobError_) reportError(*jobError_);
+}
+
+// Inputs and command buttons are disabled while a run is under way, so no click waits for
+// later; the Result box stays live (it scrolls and can be copied), Clear and Save wait.
+void MainWindow::setRunning(bool running) {
+    for (QWidget* w : std::initializer_list<QWidget*>{richEdit1_, richEdit2_, edit1_, comboBox1_})
+        w->setEnabled(!running);
+    for (auto& [name, button] : buttons_) button->setEnabled(!running);
+    clearAction_->setEnabled(!running);
+    if (auto* clear = findChild<QToolButton*>(QStringLiteral("toolClear")))
+        clear->setEnabled(!running);
+    for (QAction* a : boxMenu(richEdit3_)->actions())
+        if (a->text() == tr("Save") || a->text() == tr("Clear")) a->setEnabled(!running);
+    stopAction_->setEnabled(running);
+    if (running) {
+        jobClock_.start();
+        showProgress();
+        progressTimer_->start();
+        busyDelay_->start();
+    } else {
+        progressTimer_->stop();
+        busyDelay_->stop();
+        setBusy(false);
+    }
+}
+
+// "Svd(A) — 42 of 43 · 3.2 s": the command that runs (the first not yet shown), its place
+// in the run and the time so far.
+void MainWindow::showProgress() {
+    if (!isRunning()) return;
+    const std::size_t total = jobLabels_.size();
+    const std::size_t k = std::min(jobDone_, total - 1);
+    const double seconds = static_cast<double>(jobClock_.elapsed()) / 1000.0;
+    statusLabel_->setText(QStringLiteral("%1 \u2014 %2 of %3 \u00b7 %4 s")
+                              .arg(QString::fromStdString(jobLabels_[k]))
+                              .arg(k + 1)
+                              .arg(total)
+                              .arg(seconds, 0, 'f', 1));
+}
+
+void MainWindow::stopRun() {
+    if (job_) job_->RequestStop();
+}
+
+void MainWindow::escape() {
+    if (isRunning())
+        stopRun();
+    else
+        close();
+}
+
+// Stops the run and waits for its threads; the window forgets it, so outcomes still on
+// their way are dropped.
+void MainWindow::endJobNow() {
+    if (!job_) return;
+    job_->RequestStop();
+    job_->Wait();
+    job_.reset();
+    setRunning(false);
+    if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
+    statusLabel_->setText(tr("Stopped"));
 }
 
 void MainWindow::copyInputsToForm() {

@@ -1,0 +1,130 @@
+#include "thread_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <exception>
+#include <memory>
+
+ThreadPool::ThreadPool(unsigned threads) {
+    const unsigned count = std::max(1u, threads);
+    workers_.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        workers_.emplace_back([this](std::stop_token stop) { WorkerLoop(stop); });
+}
+
+ThreadPool::~ThreadPool() {
+    for (auto& w : workers_) w.request_stop();
+    wake_.notify_all();
+    workers_.clear();  // joins
+}
+
+unsigned ThreadPool::DefaultThreads() noexcept {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void ThreadPool::WorkerLoop(std::stop_token stop) {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        task();
+    }
+}
+
+std::future<void> ThreadPool::Submit(std::function<void()> task) {
+    auto packaged = std::make_shared<std::packaged_task<void()>>(std::move(task));
+    std::future<void> done = packaged->get_future();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back([packaged] { (*packaged)(); });
+    }
+    wake_.notify_one();
+    return done;
+}
+
+namespace {
+
+// The blocks of one ParallelFor, claimed one at a time by whoever runs.
+struct BlockSet {
+    std::int64_t n, block, count;
+    const std::function<void(std::int64_t, std::int64_t)>* body;
+    std::atomic<std::int64_t> next{0};
+    std::atomic<std::int64_t> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::exception_ptr error;
+    // Floating-point status flags raised by the blocks.  The flags belong to the thread that
+    // raised them, so the caller collects them to see a fault in any block as its own.
+    std::atomic<int> raised{0};
+
+    // Runs blocks until none is left to claim.
+    void Drain() {
+        for (;;) {
+            const std::int64_t k = next.fetch_add(1);
+            if (k >= count) break;
+            const std::int64_t begin = k * block;
+            std::fexcept_t saved;
+            std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            try {
+                (*body)(begin, std::min(n, begin + block));
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!error) error = std::current_exception();
+            }
+            raised.fetch_or(std::fetestexcept(FE_ALL_EXCEPT));
+            std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+            if (done.fetch_add(1) + 1 == count) {
+                std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void ThreadPool::ParallelFor(std::int64_t n, std::int64_t block,
+                             const std::function<void(std::int64_t, std::int64_t)>& body) {
+    if (n <= 0) return;
+    block = std::max<std::int64_t>(1, block);
+    auto set = std::make_shared<BlockSet>();
+    set->n = n;
+    set->block = block;
+    set->count = (n + block - 1) / block;
+    set->body = &body;
+    const std::int64_t helpers = std::min<std::int64_t>(set->count - 1, size());
+    if (helpers > 0) {
+        {
+            std::lock_guard lock(mutex_);
+            // At the front: the command that asked should finish before new ones start.
+            for (std::int64_t i = 0; i < helpers; ++i)
+                queue_.emplace_front([set] { set->Drain(); });
+        }
+        wake_.notify_all();
+    }
+    set->Drain();
+    {
+        std::unique_lock lock(set->mutex);
+        set->finished.wait(lock, [&] { return set->done.load() == set->count; });
+    }
+    // A helper that starts after every block is claimed returns at once; `body` is not
+    // touched after `done` reached `count`.
+    if (set->error) std::rethrow_exception(set->error);
+    if (const int faults = set->raised.load() & (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID))
+        std::feraiseexcept(faults);
+}
+
+void ForBlocks(ThreadPool* pool, std::int64_t n, std::int64_t block,
+               const std::function<void(std::int64_t, std::int64_t)>& body) {
+    if (pool == nullptr || n <= block || pool->size() < 2) {
+        if (n > 0) body(0, n);
+        return;
+    }
+    pool->ParallelFor(n, block, body);
+}

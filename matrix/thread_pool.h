@@ -1,0 +1,52 @@
+// The worker threads of the process: one pool, shared by the automatic run (whole commands)
+// and the parallel kernels (blocks of rows or columns inside one command).
+//
+// A caller that splits work with ParallelFor takes part in it: blocks are claimed one at a
+// time from a shared counter by the caller and by any idle worker, so a ParallelFor issued
+// from inside a pool task never waits for a worker that is busy with that very task.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ThreadPool {
+  public:
+    // `threads` workers (at least 1).
+    explicit ThreadPool(unsigned threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    unsigned size() const noexcept { return static_cast<unsigned>(workers_.size()); }
+
+    // The number of hardware threads, at least 1: the default size.
+    static unsigned DefaultThreads() noexcept;
+
+    // Runs `task` on a worker.  The future carries its exception, if any.
+    std::future<void> Submit(std::function<void()> task);
+
+    // Calls body(begin, end) for consecutive blocks that together cover [0, n) exactly once,
+    // each block at most `block` long (the last may be shorter).  Returns when every block
+    // has run; the first exception thrown by a block is rethrown here.
+    void ParallelFor(std::int64_t n, std::int64_t block,
+                     const std::function<void(std::int64_t, std::int64_t)>& body);
+
+  private:
+    void WorkerLoop(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::jthread> workers_;
+};
+
+// Splits [0, n) in blocks of `block` over `pool` when there is one and n is larger than a
+// block; otherwise runs body(0, n) on the calling thread.
+void ForBlocks(ThreadPool* pool, std::int64_t n, std::int64_t block,
+               const std::function<void(std::int64_t, std::int64_t)>& body);
