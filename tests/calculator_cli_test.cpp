@@ -50,7 +50,7 @@ class Cli : public ::testing::Test {
     // and output redirected to the given paths; `out` holds what reached a regular file.
     Outcome RunIn(const std::string& prefix, const std::string& args, const std::string& in,
                   const std::string& out) {
-        const std::string cmd = prefix + "LC_ALL=C " + QUILLMARK_CLI + " " + args + " <" + in +
+        const std::string cmd = prefix + "env LC_ALL=C " + QUILLMARK_CLI + " " + args + " <" + in +
                                 " >" + out + " 2>" + (dir_ / "err.txt").string();
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
@@ -186,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LongSeparator", "--decimal-separator ,, A",
                   "--decimal-separator takes one character, not ',,'"},
         UsageCase{"EmptySeparator", "--decimal-separator= A",
-                  "--decimal-separator takes one character, not ''"}),
+                  "--decimal-separator takes one character, not ''"},
+        UsageCase{"NoThreads", "--threads 0 AuTo",
+                  "--threads takes a number from 1 to 256, not '0'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Characters that are part of a number or separate or quote fields cannot be the decimal
@@ -339,6 +341,29 @@ TEST_F(Cli, OutOfMemoryIsReported) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "Out of memory.\n");
     EXPECT_EQ(o.out, "Svd(A)\n");
+}
+
+// SIGINT stops the run where it is: the Result box so far is printed, status 128 + 2.
+TEST_F(Cli, InterruptStopsTheRunWithTheResultBoxSoFar) {
+    std::string text;
+    unsigned seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        for (int j = 0; j < 400; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            text += std::to_string(seed % 1000) + " ";
+        }
+        text += "\n";
+    }
+    const fs::path a = Write("a.txt", text);
+    // The whole run takes several seconds; the signal comes after the first commands.
+    const Outcome o = RunIn("timeout --preserve-status -s INT 2 ",
+                            "--threads 2 --a " + a.string() + " --b " + a.string() +
+                                " AuTo --save " + (dir_ / "saved.txt").string(),
+                            "/dev/null", (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(o.out.rfind("A=\n", 0), 0u) << o.out.substr(0, 100);
+    EXPECT_EQ(o.out.find("Svd(B)="), std::string::npos) << "the run was not stopped";
+    EXPECT_FALSE(fs::exists(dir_ / "saved.txt")) << "a stopped run does not save";
 }
 
 // ---- saving ----
