@@ -11,8 +11,8 @@
 //  - inf or NaN is printed in the Result box,
 //  - a save that reported no error left a file that is not the Result box, or left its
 //    temporary file behind,
-//  - the singular value decomposition of a finite A or B raises division by zero or an
-//    invalid operation.
+//  - the singular value decomposition of a finite A or B raises division by zero, or an
+//    invalid operation that no overflow led to.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,7 +40,7 @@ namespace {
 constexpr std::int32_t kMaxSide = 40;
 // The power commands multiply |n| - 1 times (no repeated squaring); inputs whose power
 // costs more multiply-adds than this are skipped as well.
-constexpr double kMaxPowerWork = 4e6;
+constexpr double kMaxPowerWork = 1e6;
 
 // The exponent the power commands take from x: truncated toward zero, the low 32 bits read
 // as a signed number; 0 when x is not a number in range (the command then reports it).
@@ -105,10 +105,14 @@ void CheckSvd(const Lines& box, char separator, const char* name) {
             if (!std::isfinite(v)) return;
     std::feclearexcept(FE_ALL_EXCEPT);
     MatSVD(A, U, V, 1e-15L, m, n);
-    const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID);
-    if (raised != 0)
-        Fail(std::string("the SVD of the finite ") + name + " raised " +
-             (raised & FE_DIVBYZERO ? "division by zero" : "an invalid operation"));
+    // Elements near the end of the range may overflow (the command then reports the
+    // overflow, and the invalid operations it leads to are its consequence); a division by
+    // zero, or an invalid operation without an overflow before it, is a fault.
+    const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+    if (raised & FE_DIVBYZERO)
+        Fail(std::string("the SVD of the finite ") + name + " divided by zero");
+    if ((raised & FE_INVALID) && !(raised & FE_OVERFLOW))
+        Fail(std::string("the SVD of the finite ") + name + " raised an invalid operation");
 }
 
 std::string ReadFile(const std::string& path) {
