@@ -24,7 +24,8 @@ version="$(sed -n 's/^project(Quillmark VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 [ -n "$(field Description)" ] || fail "no Description"
 depends="$(field Depends)"
 depends_names=" $(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | tr '\n' ' ') "
-for required in qt6-qpa-plugins libc6 libstdc++6 libqt6widgets6; do
+# libqt6gui6 also holds the X11 display plug-in the window loads at run time.
+for required in libc6 libstdc++6 libqt6gui6 libqt6widgets6; do
   [[ "$depends_names" == *" $required "* ]] || fail "Depends lacks $required: $depends"
 done
 
@@ -76,6 +77,10 @@ for exe in quillmark quillmark-cli; do
     [[ "$depends_names" == *" $package "* ]] || fail "$exe needs $soname from $package, not in Depends"
   done
 done
+
+[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so ] &&
+  [ "$(dpkg -S /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so | cut -d: -f1)" != libqt6gui6 ] &&
+  fail "the X11 display plug-in has moved out of libqt6gui6: name its package in Depends"
 
 # ---- apt can install it with its dependencies ----
 if ! apt-get install --simulate --no-install-recommends "$deb" > "$work/apt.log" 2>&1; then
