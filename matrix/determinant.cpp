@@ -51,8 +51,8 @@ Extended MatDeterminant(RCOMat& A, std::int32_t n, const Exec& exec) {
         search = MagnitudeSearch{};
         pr = k + 1;
         pc = k + 1;
-        qm_detail::SubtractMultipleAndSearch(rows.data(), f.data(), p, k + 1, n, k + 1, n, search,
-                                             pr, pc);
+        qm_detail::ParallelSubtractAndSearch(exec, rows.data(), f.data(), p, k + 1, n, k + 1, n,
+                                             search, pr, pc, [](std::int32_t, std::int32_t) {});
     }
     return (static_cast<Extended>(sign) * product) * A[n - 1][n - 1];
 }

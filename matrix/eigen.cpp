@@ -48,6 +48,7 @@ void MatBalance(matrx2& a, std::int32_t n, const Exec& exec) {
         last = true;
         // 1.1
         for (std::int32_t i = 1; i <= n; ++i) {
+            if (i % 64 == 0 && exec.stopRequested()) return;
             // 1.1.1 Off-diagonal column and row sums.
             double c = 0.0;
             double r = 0.0;
@@ -120,6 +121,8 @@ void MatHessenberg(matrx2& a, std::int32_t n, const Exec& exec) {
         // 3. Eliminate.
         if (x != 0.0) {
             for (i = m + 1; i <= n; ++i) {
+                // One row costs O(n): a stop request is seen every 64 rows.
+                if (i % 64 == 0 && exec.stopRequested()) return;
                 double y = a[i][m - 1];
                 if (y != 0.0) {
                     y = static_cast<double>(static_cast<X>(y) / static_cast<X>(x));
@@ -259,6 +262,8 @@ bool MatHessenbergEigen(matrx2& a, std::int32_t n, std::vector<double>& wr, std:
             }
             // 3.11 Double QR step on rows l..nn and columns m..nn.
             for (k = m; k <= nn - 1; ++k) {
+                // One column costs O(n): a stop request is seen every 64 columns.
+                if (k % 64 == 0 && exec.stopRequested()) return false;
                 // 3.11.1 The Householder vector of this column.
                 if (k != m) {
                     p = a[k][k - 1];

@@ -7,11 +7,14 @@
 // row-by-row, column-by-column formulation.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "matrix.h"
+#include "thread_pool.h"
 
 namespace qm_detail {
 
@@ -117,6 +120,54 @@ inline void SubtractMultipleAndSearch(Extended* const* rows, const Extended* f, 
             }
         }
     }
+}
+
+// SubtractMultipleAndSearch over rows [i0, i1) with a magnitude search that starts empty,
+// in blocks of rows: on exec's pool when the step is large enough to repay it, else one
+// block after another with the search carried along, testing the stop request between
+// blocks (a stopped step leaves its rows unspecified).  With the pool each block searches its
+// own rows from an empty state and the blocks' results are merged in row order, the later
+// one winning only when strictly greater, so the position found is the first maximum in
+// row-major order, exactly as in one pass.  `before(b0, b1)` runs on each block's rows first
+// (for other columns of the same rows).  Every element keeps its operations.
+template <typename Before>
+inline void ParallelSubtractAndSearch(const Exec& exec, Extended* const* rows, const Extended* f,
+                                      const Extended* p, std::int32_t i0, std::int32_t i1,
+                                      std::int32_t c0, std::int32_t c1, MagnitudeSearch& s,
+                                      std::int32_t& pr, std::int32_t& pc, Before&& before) {
+    constexpr std::int64_t kParallelWork = 1 << 14;  // elements updated in the step
+    // Blocks of an even number of rows keep the row pairs of the one-pass kernel.
+    constexpr std::int32_t kBlock = 16;
+    const std::int64_t count = i1 - i0;
+    ThreadPool* pool = exec.pool;
+    if (pool == nullptr || pool->size() < 2 || count * (c1 - c0) < kParallelWork) {
+        for (std::int32_t r0 = i0; r0 < i1; r0 += kBlock) {
+            if (exec.stopRequested()) return;
+            const std::int32_t r1 = std::min(i1, r0 + kBlock);
+            before(r0, r1);
+            SubtractMultipleAndSearch(rows, f, p, r0, r1, c0, c1, s, pr, pc);
+        }
+        return;
+    }
+    const std::int64_t blocks = (count + kBlock - 1) / kBlock;
+    struct Found {
+        MagnitudeSearch s;
+        std::int32_t r = -1, c = -1;
+    };
+    std::vector<Found> found(static_cast<std::size_t>(blocks));
+    pool->ParallelFor(count, kBlock, [&](std::int64_t b0, std::int64_t b1) {
+        if (exec.stopRequested()) return;
+        const auto r0 = static_cast<std::int32_t>(i0 + b0), r1 = static_cast<std::int32_t>(i0 + b1);
+        before(r0, r1);
+        Found& mine = found[static_cast<std::size_t>(b0 / kBlock)];
+        SubtractMultipleAndSearch(rows, f, p, r0, r1, c0, c1, mine.s, mine.r, mine.c);
+    });
+    for (const Found& block : found)
+        if (block.r >= 0 && s.Beats(block.s)) {
+            s = block.s;
+            pr = block.r;
+            pc = block.c;
+        }
 }
 
 // Search rows [r0, r1) over columns [c0, c1) in row-major order.

@@ -72,12 +72,14 @@ void MatInverse(RCOMat& A, RCOMat& Result, const Exec& exec) {
         const Extended pivot = p[k];
         for (std::int32_t j = k + 1; j < n; ++j) f[j] = r[j][k] / pivot;
 
-        // Columns left of k: no search there.
-        std::int32_t j = k + 1;
-        for (; j + 3 < n; j += 4)
-            qm_detail::SubtractMultiple4(r[j], r[j + 1], r[j + 2], r[j + 3], p, f[j], f[j + 1],
-                                         f[j + 2], f[j + 3], 0, k);
-        for (; j < n; ++j) qm_detail::SubtractMultiple(r[j], p, f[j], 0, k);
+        // Columns left of k, rows [i0, i1): no search there.
+        const auto leftPart = [&](std::int32_t i0, std::int32_t i1) {
+            std::int32_t j = i0;
+            for (; j + 3 < i1; j += 4)
+                qm_detail::SubtractMultiple4(r[j], r[j + 1], r[j + 2], r[j + 3], p, f[j], f[j + 1],
+                                             f[j + 2], f[j + 3], 0, k);
+            for (; j < i1; ++j) qm_detail::SubtractMultiple(r[j], p, f[j], 0, k);
+        };
 
         // Columns right of k, with the next pivot search; it starts from the candidate
         // (k+1, k+1), which in scan order is the same as starting from 0 and taking the
@@ -85,8 +87,8 @@ void MatInverse(RCOMat& A, RCOMat& Result, const Exec& exec) {
         search = MagnitudeSearch{};
         pr = k + 1;
         pc = k + 1;
-        qm_detail::SubtractMultipleAndSearch(r.data(), f.data(), p, k + 1, n, k + 1, n, search, pr,
-                                             pc);
+        qm_detail::ParallelSubtractAndSearch(exec, r.data(), f.data(), p, k + 1, n, k + 1, n,
+                                             search, pr, pc, leftPart);
         if (k + 1 < n && std::isnan(r[k + 1][k + 1])) {
             search.best = std::fabs(r[k + 1][k + 1]);
             pr = pc = k + 1;
@@ -106,50 +108,56 @@ void MatInverse(RCOMat& A, RCOMat& Result, const Exec& exec) {
     SetSize(Result, n, n);
     // Columns are solved two at a time: the two solves share every load of A and run as two
     // independent chains of additions; each is the same sequence of operations as alone.
-    RCOVec b(static_cast<std::size_t>(n));
-    RCOVec bp0(static_cast<std::size_t>(n)), bp1(static_cast<std::size_t>(n));
-    RCOVec y0(static_cast<std::size_t>(n)), y1(static_cast<std::size_t>(n));
-    for (std::int32_t col = 0; col < n; col += 2) {
-        if (exec.stopRequested()) return;
-        const bool pair = col + 1 < n;
-        // The right-hand sides e_col, e_col+1 in row order, so the sums read memory in
-        // sequence.
-        for (std::int32_t i = 0; i < n; ++i) {
-            bp0[i] = rowOrder[i] == col ? 1.0L : 0.0L;
-            bp1[i] = rowOrder[i] == col + 1 ? 1.0L : 0.0L;
-        }
-        for (std::int32_t i = n - 1; i >= 0 && pair; --i) {
-            const Extended* a = r[i];
-            Extended s0 = bp0[i], s1 = bp1[i];
-            for (std::int32_t c = 0; c < i; ++c) {
-                const Extended ac = a[c];
-                s0 = s0 + ac * bp0[c];
-                s1 = s1 + ac * bp1[c];
+    // Pairs of columns are independent, so blocks of them may run on several threads.
+    const auto solvePairs = [&](std::int64_t p0, std::int64_t p1) {
+        RCOVec b(static_cast<std::size_t>(n));
+        RCOVec bp0(static_cast<std::size_t>(n)), bp1(static_cast<std::size_t>(n));
+        RCOVec y0(static_cast<std::size_t>(n)), y1(static_cast<std::size_t>(n));
+        for (auto col = static_cast<std::int32_t>(2 * p0); col < n && col < 2 * p1; col += 2) {
+            if (exec.stopRequested()) return;
+            const bool pair = col + 1 < n;
+            // The right-hand sides e_col, e_col+1 in row order, so the sums read memory in
+            // sequence.
+            for (std::int32_t i = 0; i < n; ++i) {
+                bp0[i] = rowOrder[i] == col ? 1.0L : 0.0L;
+                bp1[i] = rowOrder[i] == col + 1 ? 1.0L : 0.0L;
             }
-            for (std::int32_t c = i + 1; c < n; ++c) {
-                const Extended ac = a[c];
-                s0 = s0 - ac * y0[c];
-                s1 = s1 - ac * y1[c];
-            }
-            y0[i] = s0 / a[i];
-            y1[i] = s1 / a[i];
-        }
-        if (!pair) {
-            // A lone last column is solved by itself: a dummy partner could raise a
-            // floating-point fault of its own.
-            for (std::int32_t i = n - 1; i >= 0; --i) {
+            for (std::int32_t i = n - 1; i >= 0 && pair; --i) {
                 const Extended* a = r[i];
-                Extended s0 = bp0[i];
-                for (std::int32_t c = 0; c < i; ++c) s0 = s0 + a[c] * bp0[c];
-                for (std::int32_t c = i + 1; c < n; ++c) s0 = s0 - a[c] * y0[c];
+                Extended s0 = bp0[i], s1 = bp1[i];
+                for (std::int32_t c = 0; c < i; ++c) {
+                    const Extended ac = a[c];
+                    s0 = s0 + ac * bp0[c];
+                    s1 = s1 + ac * bp1[c];
+                }
+                for (std::int32_t c = i + 1; c < n; ++c) {
+                    const Extended ac = a[c];
+                    s0 = s0 - ac * y0[c];
+                    s1 = s1 - ac * y1[c];
+                }
                 y0[i] = s0 / a[i];
+                y1[i] = s1 / a[i];
+            }
+            if (!pair) {
+                // A lone last column is solved by itself: a dummy partner could raise a
+                // floating-point fault of its own.
+                for (std::int32_t i = n - 1; i >= 0; --i) {
+                    const Extended* a = r[i];
+                    Extended s0 = bp0[i];
+                    for (std::int32_t c = 0; c < i; ++c) s0 = s0 + a[c] * bp0[c];
+                    for (std::int32_t c = i + 1; c < n; ++c) s0 = s0 - a[c] * y0[c];
+                    y0[i] = s0 / a[i];
+                }
+            }
+            for (std::int32_t i = 0; i < n; ++i) b[colOrder[i]] = y0[i];
+            for (std::int32_t i = 0; i < n; ++i) Result[i][col] = b[i];
+            if (pair) {
+                for (std::int32_t i = 0; i < n; ++i) b[colOrder[i]] = y1[i];
+                for (std::int32_t i = 0; i < n; ++i) Result[i][col + 1] = b[i];
             }
         }
-        for (std::int32_t i = 0; i < n; ++i) b[colOrder[i]] = y0[i];
-        for (std::int32_t i = 0; i < n; ++i) Result[i][col] = b[i];
-        if (pair) {
-            for (std::int32_t i = 0; i < n; ++i) b[colOrder[i]] = y1[i];
-            for (std::int32_t i = 0; i < n; ++i) Result[i][col + 1] = b[i];
-        }
-    }
+    };
+    const std::int64_t pairs = (n + 1) / 2;
+    ThreadPool* pool = std::int64_t{n} * n * n >= (std::int64_t{1} << 18) ? exec.pool : nullptr;
+    ForBlocks(pool, pairs, 4, solvePairs);
 }

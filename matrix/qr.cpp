@@ -104,6 +104,7 @@ void MatQR(RCOMat& A, std::int32_t m, std::int32_t n, RCOMat& Q, const Exec& exe
         // Vectors [v0, v1) of `vecs`, kGroup at a time.
         const auto reflectRange = [&](RCOMat& vecs, std::int64_t v0, std::int64_t v1) {
             for (auto j = static_cast<std::int32_t>(v0); j < v1;) {
+                if (exec.stopRequested()) return;
                 const std::int32_t group = std::min<std::int32_t>(kGroup, v1 - j);
                 Extended* cols[kGroup];
                 for (std::int32_t g = 0; g < group; ++g) cols[g] = vecs[j + g].data();

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake g++ pkg-config
   qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev nlohmann-json3-dev
   xvfb xauth fonts-liberation fonts-dejavu-core imagemagick x11-utils
   python3 python3-numpy time clang-format
 )

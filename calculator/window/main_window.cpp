@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <clocale>
 
 #include "auto_run.h"
@@ -519,6 +520,15 @@ void MainWindow::outcomeArrived(const CommandJob* job, CommandOutcome&& outcome)
 
 void MainWindow::jobFinished(const CommandJob* job, CommandJob::End end) {
     if (job == nullptr || job != job_.get()) return;
+    // The run is over once its last lines are in the Result box.
+    if (!pending_.empty()) {
+        finishPending_ = end;
+        return;
+    }
+    completeJob(end);
+}
+
+void MainWindow::completeJob(CommandJob::End end) {
     job_.reset();
     setRunning(false);
     const double seconds = static_cast<double>(jobClock_.elapsed()) / 1000.0;
@@ -596,6 +606,7 @@ void MainWindow::endJobNow() {
     job_->RequestStop();
     job_->Wait();
     job_.reset();
+    finishPending_.reset();
     setRunning(false);
     if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
     statusLabel_->setText(tr("Stopped"));
@@ -620,8 +631,8 @@ void MainWindow::showNewResultLines() {
         resetResultBox();
         return;
     }
-    std::string text;
-    if (shownLines_ > 0) text = lines[shownLines_ - 1].substr(shownLast_.size());
+    std::string& text = pending_;
+    if (shownLines_ > 0) text += lines[shownLines_ - 1].substr(shownLast_.size());
     std::size_t total = text.size();
     for (std::size_t i = shownLines_; i < lines.size(); ++i) total += lines[i].size() + 1;
     text.reserve(total);
@@ -629,19 +640,52 @@ void MainWindow::showNewResultLines() {
         if (i > 0) text += '\n';
         text += lines[i];
     }
-    if (!text.empty()) {
-        QTextCursor cursor(richEdit3_->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString::fromStdString(text));
-        richEdit3_->moveCursor(QTextCursor::End);
-        richEdit3_->ensureCursorVisible();
-    }
     shownLines_ = lines.size();
     shownLast_ = lines.empty() ? std::string() : lines.back();
+    drainPending();
+}
+
+// Moves pending text into the Result widget for at most a few milliseconds, then lets the
+// event loop run and goes on from a zero timer: a result of megabytes appears over several
+// event-loop turns instead of freezing the window while it is laid out.
+void MainWindow::drainPending() {
+    if (pending_.empty()) return;
+    constexpr std::size_t kChunk = 16 * 1024;
+    constexpr qint64 kBudgetNs = 12'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor cursor(richEdit3_->document());
+    cursor.movePosition(QTextCursor::End);
+    std::size_t done = 0;
+    while (done < pending_.size() && clock.nsecsElapsed() < kBudgetNs) {
+        std::size_t end = std::min(pending_.size(), done + kChunk);
+        // Pieces end at a line break (or the end), so no character is ever split.
+        if (end < pending_.size()) {
+            const std::size_t nl = pending_.rfind('\n', end);
+            end = nl != std::string::npos && nl > done ? nl + 1 : pending_.find('\n', end);
+            if (end == std::string::npos) end = pending_.size();
+        }
+        cursor.insertText(
+            QString::fromUtf8(pending_.data() + done, static_cast<qsizetype>(end - done)));
+        done = end;
+    }
+    pending_.erase(0, done);
+    richEdit3_->moveCursor(QTextCursor::End);
+    richEdit3_->ensureCursorVisible();
+    if (!pending_.empty()) {
+        QTimer::singleShot(0, this, &MainWindow::drainPending);
+        return;
+    }
+    if (finishPending_) {
+        const CommandJob::End end = *finishPending_;
+        finishPending_.reset();
+        completeJob(end);
+    }
 }
 
 void MainWindow::resetResultBox() {
     const Lines& lines = form_.RichEdit3;
+    pending_.clear();
     richEdit3_->setPlainText(JoinLines(lines, 0));
     richEdit3_->moveCursor(QTextCursor::End);
     richEdit3_->ensureCursorVisible();

@@ -134,6 +134,8 @@ class MainWindow : public QMainWindow {
     void setRunning(bool running);
     void showProgress();
     void endJobNow();  // stops the run and waits for its threads
+    void completeJob(CommandJob::End end);
+    void drainPending();
     void reportError(const QString& message);
     // Dispatches `action`; the error text (if any) is stored in `error`.
     bool dispatch(const std::function<void()>& action, std::optional<QString>& error);
@@ -146,6 +148,9 @@ class MainWindow : public QMainWindow {
     bool jobIsAuto_ = false;
     bool lastRunOk_ = true;
     std::optional<QString> jobError_;
+    // Result text not yet in the widget, and the end of a run that waits for it.
+    std::string pending_;
+    std::optional<CommandJob::End> finishPending_;
     QElapsedTimer jobClock_;
     QTimer* progressTimer_ = nullptr;
     QTimer* busyDelay_ = nullptr;
