@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     // process being killed part way.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));

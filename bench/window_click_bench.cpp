@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -125,6 +126,9 @@ void Register() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The benchmark's boxes and results must not replace the user's kept work.
+    QTemporaryDir work;
+    qputenv("QUILLMARK_DATA_DIR", work.path().toLocal8Bit());
     QApplication app(argc, argv);
     gWindow = std::make_unique<MainWindow>();
     gWindow->show();

@@ -6,6 +6,7 @@
 //   window_responsiveness_bench [--repeat N]
 #include <QAction>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The benchmark's boxes and results must not replace the user's kept work.
+    QTemporaryDir work;
+    qputenv("QUILLMARK_DATA_DIR", work.path().toLocal8Bit());
     QApplication app(argc, argv);
     MainWindow w;
     w.show();

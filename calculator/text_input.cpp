@@ -13,13 +13,35 @@
 
 namespace text_input_detail {
 
-void ThrowLongLine(std::int32_t line, std::string_view boxName, std::int32_t fields,
-                   std::int32_t cols) {
+namespace {
+
+std::string BadValueMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+}  // namespace
+
+void ThrowLongLine(std::string_view text, std::int32_t line, std::string_view boxName,
+                   std::int32_t fields, std::int32_t cols) {
     std::string msg = "Line " + std::to_string(line) + " of " + std::string(boxName) + " has " +
                       std::to_string(fields) + (fields == 1 ? " element" : " elements") +
                       ", but the matrix has " + std::to_string(cols) +
                       (cols == 1 ? " column" : " columns");
-    throw CalcError(msg);
+    // The place is the fields beyond the columns: from the first extra one to the last.
+    TextPlace place{std::string(boxName), line, text.size(), text.size()};
+    std::string scratch;
+    std::int32_t j = 0;
+    ScanFields(text, scratch, [&](std::string_view, std::size_t begin, std::size_t end) {
+        if (j++ == cols) place.begin = begin;
+        place.end = end;
+        return true;
+    });
+    throw CalcError(msg, std::move(place));
+}
+
+void ThrowBadField(std::string_view field, std::string_view boxName, std::int32_t line,
+                   std::size_t begin, std::size_t end) {
+    throw CalcError(BadValueMessage(field), TextPlace{std::string(boxName), line, begin, end});
 }
 
 }  // namespace text_input_detail
@@ -148,8 +170,7 @@ bool TryTextToExtended(std::string_view text, char sep, Extended& value) {
 
 Extended TextToExtended(std::string_view text, char sep) {
     Extended v;
-    if (!TryTextToExtended(text, sep, v))
-        throw CalcError("'" + std::string(text) + "' is not a valid floating point value");
+    if (!TryTextToExtended(text, sep, v)) throw CalcError(text_input_detail::BadValueMessage(text));
     return v;
 }
 

@@ -11,19 +11,23 @@ inline bool IsSeparator(unsigned char ch) {
     return ch >= 1 && ch <= 32;
 }
 
-[[noreturn]] void ThrowLongLine(std::int32_t line, std::string_view boxName, std::int32_t fields,
-                                std::int32_t cols);
+// Line `line` (1-based) of the box holds `fields` fields, more than its `cols` columns.
+[[noreturn]] void ThrowLongLine(std::string_view text, std::int32_t line, std::string_view boxName,
+                                std::int32_t fields, std::int32_t cols);
+// `field`, bytes [begin, end) of line `line` (1-based) of the box, does not convert.
+[[noreturn]] void ThrowBadField(std::string_view field, std::string_view boxName, std::int32_t line,
+                                std::size_t begin, std::size_t end);
 
-}  // namespace text_input_detail
-
+// The field splitter of ForEachField; visit(field, begin, end) also gets the bytes [begin,
+// end) of `line` that the field takes, its quotes included.
 template <typename Visit>
-void ForEachField(std::string_view line, std::string& scratch, Visit&& visit) {
-    using text_input_detail::IsSeparator;
+void ScanFields(std::string_view line, std::string& scratch, Visit&& visit) {
     const std::size_t n = line.size();
     std::size_t pos = 0;
     for (;;) {
         while (pos < n && IsSeparator(static_cast<unsigned char>(line[pos]))) ++pos;
         if (pos >= n) return;
+        const std::size_t start = pos;
         if (line[pos] == '"') {
             // Quoted field: "" inside stands for one quote; the field ends at the closing
             // quote and the next field starts right after it.
@@ -41,13 +45,21 @@ void ForEachField(std::string_view line, std::string& scratch, Visit&& visit) {
                 }
                 scratch.push_back(line[pos++]);
             }
-            if (!visit(std::string_view(scratch))) return;
+            if (!visit(std::string_view(scratch), start, pos)) return;
         } else {
-            const std::size_t start = pos;
             while (pos < n && !IsSeparator(static_cast<unsigned char>(line[pos]))) ++pos;
-            if (!visit(line.substr(start, pos - start))) return;
+            if (!visit(line.substr(start, pos - start), start, pos)) return;
         }
     }
+}
+
+}  // namespace text_input_detail
+
+template <typename Visit>
+void ForEachField(std::string_view line, std::string& scratch, Visit&& visit) {
+    text_input_detail::ScanFields(
+        line, scratch,
+        [&](std::string_view field, std::size_t, std::size_t) { return visit(field); });
 }
 
 namespace text_input_detail {
@@ -64,11 +76,14 @@ void ParseLines(const Lines& box, std::int32_t r, std::int32_t c, std::string_vi
                                           ? std::string_view(box[static_cast<std::size_t>(i)])
                                           : std::string_view();
         const std::int32_t fields = CountFields(line);
-        if (fields > c) ThrowLongLine(i + 1, boxName, fields, c);
+        if (fields > c) ThrowLongLine(line, i + 1, boxName, fields, c);
         std::int32_t j = 0;
         bool go_on = true;
-        ForEachField(line, scratch, [&](std::string_view field) {
-            go_on = store(i, j, TextToExtended(field, sep));
+        ScanFields(line, scratch, [&](std::string_view field, std::size_t begin, std::size_t end) {
+            Extended value;
+            if (!TryTextToExtended(field, sep, value))
+                ThrowBadField(field, boxName, i + 1, begin, end);
+            go_on = store(i, j, value);
             ++j;
             return go_on;
         });

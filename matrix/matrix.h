@@ -33,7 +33,12 @@ using matrx2 = std::vector<std::vector<double>>;  // doubles, used 1-based (row/
 using RCoVecE = std::vector<std::int32_t>;        // index vector
 
 // Library status: 0 no error, 3 singular (zero pivot), 4 shapes do not fit, 5 empty operand.
-extern thread_local std::int32_t MatrixError;
+// It lives in this thread's storage behind one function: every access then takes the
+// defining unit's direct thread-local address.  (An extern thread_local read from other units
+// goes through an address that some linkers rewrite into a form whose null test the
+// undefined-behaviour checker gets wrong.)
+std::int32_t& MatrixErrorOfThisThread() noexcept;
+#define MatrixError (MatrixErrorOfThisThread())
 
 // ---- Sizing ---------------------------------------------------------------------------
 // Size M to r x c in one step: elements inside both the old and the new shape are kept,

@@ -1,7 +1,10 @@
 // Sizing of the library's dynamic types, MatrixError and MatDims.
 #include "matrix.h"
 
-thread_local std::int32_t MatrixError = 0;
+std::int32_t& MatrixErrorOfThisThread() noexcept {
+    static thread_local std::int32_t status = 0;
+    return status;
+}
 
 namespace {
 

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev nlohmann-json3-dev
   xvfb xauth fonts-liberation fonts-dejavu-core imagemagick x11-utils
   python3 python3-numpy time clang-format
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 if [ "${1:-}" = "--ci" ]; then
   packages+=(clang libclang-rt-14-dev lintian appstream desktop-file-utils librsvg2-bin file)

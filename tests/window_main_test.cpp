@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -69,6 +70,7 @@ class WindowMainTest : public QObject {
   private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> dataDir_;  // where the window keeps its work
     // Clicks a command button and waits until its run has ended, as a user waits for the
     // result before the next click.
     void clickAsync(const char* name) { window_->commandButton(name)->click(); }
@@ -145,6 +147,9 @@ class WindowMainTest : public QObject {
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
+        dataDir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dataDir_->isValid());
+        qputenv("QUILLMARK_DATA_DIR", QFile::encodeName(dataDir_->path()));
         errors_.clear();
         opened_.clear();
         unexpectedDialogs_.clear();
@@ -153,7 +158,10 @@ class WindowMainTest : public QObject {
         window_ = std::make_unique<MainWindow>();
         window_->form().DecimalSeparator = '.';
         window_->setErrorPresenter([this](const QString& m) { errors_ << m; });
-        window_->setUrlOpener([this](const QUrl& url) { opened_ << url; });
+        window_->setUrlOpener([this](const QUrl& url) {
+            opened_ << url;
+            return true;
+        });
         window_->setSavePathChooser([this] { return savePath_; });
         // Watchdog: a modal dialog nobody expects fails the test (and is closed, so the
         // test does not hang).
@@ -237,7 +245,10 @@ class WindowMainTest : public QObject {
         const QWidget* result = window_->findChild<QWidget*>("ResultGroup");
         const QRect inWindow(result->mapTo(window_.get(), QPoint(0, 0)), result->size());
         QCOMPARE(inWindow.right(), MainWindow::kClientWidth - 1);
-        QCOMPARE(inWindow.bottom(), MainWindow::kClientHeight - MainWindow::kStatusBarHeight - 1);
+        QCOMPARE(inWindow.bottom(), MainWindow::kClientHeight - 1 - MainWindow::kStatusBarHeight);
+        QCOMPARE(window_->statusBar()->geometry(),
+                 QRect(0, MainWindow::kClientHeight - MainWindow::kStatusBarHeight,
+                       MainWindow::kClientWidth, MainWindow::kStatusBarHeight));
         QCOMPARE(inWindow.top(), 45);
     }
 
@@ -284,8 +295,11 @@ class WindowMainTest : public QObject {
             const QRect expected(8 + 72 * command.column, 24 + 32 * command.row, 65,
                                  command.rowSpan == 2 ? 57 : 25);
             QCOMPARE(button->geometry(), expected);
-            QCOMPARE(button->toolTip(), FromView(command.hint));
-            QCOMPARE(button->accessibleName(), FromView(command.hint));
+            QCOMPARE(button->toolTip(), command.name == "AuTo"
+                                            ? FromView(command.hint) + " (Ctrl+Return)"
+                                            : FromView(command.hint));
+            QCOMPARE(button->accessibleName(), FromView(command.accessibleName));
+            QCOMPARE(button->accessibleDescription(), FromView(command.hint).simplified());
             if (command.name == "AuTo") {
                 QCOMPARE(button->text(), QStringLiteral("AuTo"));
                 QVERIFY(button->icon().isNull());
@@ -295,6 +309,10 @@ class WindowMainTest : public QObject {
             objectNames << button->objectName();
         }
         QCOMPARE(objectNames.size(), 44);
+        // Each button runs a handler of its own.
+        for (std::size_t i = 0; i < AllCommands().size(); ++i)
+            for (std::size_t j = i + 1; j < AllCommands().size(); ++j)
+                QVERIFY(AllCommands()[i].handler != AllCommands()[j].handler);
         // The "AuTo" button covers rows 13 and 14 of the right column.
         QCOMPARE(window_->commandButton("AuTo")->geometry(), QRect(152, 440, 65, 57));
     }
@@ -487,7 +505,14 @@ class WindowMainTest : public QObject {
         QFETCH(QString, error);
         QFETCH(double, scale);
         window_->precisionBox()->setCurrentText(text);
-        QCOMPARE(errors_.join('\n'), error);
+        QVERIFY(errors_.isEmpty());  // no message box while typing
+        if (error.isEmpty()) {
+            QVERIFY(window_->notice().isEmpty() || !window_->notice().startsWith("Precision"));
+        } else {
+            // The message text is the one the batch tool reports, in the status bar.
+            QVERIFY2(window_->notice().startsWith("Precision: " + error),
+                     qPrintable(window_->notice()));
+        }
         QCOMPARE(static_cast<double>(window_->form().PrecisionScale), scale);
     }
 
@@ -497,13 +522,16 @@ class WindowMainTest : public QObject {
         QLineEdit* edit = window_->precisionBox()->lineEdit();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QCOMPARE(errors_, QStringList{"'' is not a valid floating point value."});
+        QVERIFY(errors_.isEmpty());
+        QCOMPARE(window_->notice(), QStringLiteral("Precision: '' is not a valid floating point "
+                                                   "value. The precision stays 3."));
         QCOMPARE(static_cast<double>(window_->form().PrecisionScale), 1000.0);
         QTest::keyClick(edit, Qt::Key_1);
         QCOMPARE(static_cast<double>(window_->form().PrecisionScale), 10.0);
+        QVERIFY(window_->notice().isEmpty());
         QTest::keyClick(edit, Qt::Key_2);
         QCOMPARE(static_cast<double>(window_->form().PrecisionScale), 1e12);
-        QCOMPARE(errors_.size(), 1);
+        QVERIFY(errors_.isEmpty());
         QCOMPARE(window_->precisionBox()->currentText(), QStringLiteral("12"));
     }
 
@@ -514,13 +542,20 @@ class WindowMainTest : public QObject {
         for (QAction* a : window_->menuBar()->actions()) menus << QString(a->text()).remove('&');
         QCOMPARE(menus, QStringList({"File", "Help"}));
         QCOMPARE(MenuItems(window_->menuBar()->actions()[0]->menu()),
-                 QStringList({"Clear", "Exit"}));
+                 QStringList({"Open into A…", "Open into B…", "-", "Save…", "Clear", "Reset", "-",
+                              "Exit"}));
         QCOMPARE(MenuItems(window_->menuBar()->actions()[1]->menu()),
-                 QStringList({"Manual", "Homepage"}));
+                 QStringList({"Manual", "Homepage", "-", "About Quillmark"}));
+        QCOMPARE(window_->saveAction()->shortcut(), QKeySequence("Ctrl+S"));
         QCOMPARE(window_->clearAction()->shortcut(), QKeySequence(Qt::Key_F8));
         QCOMPARE(window_->exitAction()->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(window_->exitAction()->shortcuts(),
+                 QList<QKeySequence>({QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+Q")}));
+        QCOMPARE(window_->exitAction()->toolTip(), QStringLiteral("Exit (Esc, Ctrl+Q)"));
+        QCOMPARE(window_->autoRunAction()->shortcut(), QKeySequence("Ctrl+Return"));
         QCOMPARE(window_->manualAction()->shortcut(), QKeySequence(Qt::Key_F1));
         QVERIFY(window_->homepageAction()->shortcut().isEmpty());
+        QVERIFY(window_->resetAction()->shortcut().isEmpty());
     }
 
     void f8ClearsOnlyTheResultBox() {
@@ -556,8 +591,13 @@ class WindowMainTest : public QObject {
         QVERIFY(tool != nullptr);
         tool->click();
         QCOMPARE(opened_.size(), 3);
-        QCOMPARE(opened_[1], QUrl("https://quillmark.example.org/"));
-        QCOMPARE(opened_[2], QUrl("https://quillmark.example.org/"));
+        // Without a home page of the project's own, Homepage opens the manual's About.
+        QUrl homepage = QUrl::fromLocalFile(window_->manualPath());
+        homepage.setFragment("about");
+        if (!MainWindow::homePage().isEmpty()) homepage = QUrl(MainWindow::homePage());
+        QCOMPARE(opened_[1], homepage);
+        QCOMPARE(opened_[2], homepage);
+        QVERIFY(errors_.isEmpty());
     }
 
     void toolBar() {
@@ -568,7 +608,7 @@ class WindowMainTest : public QObject {
             QVERIFY(button->autoRaise());
             QVERIFY(!button->icon().isNull());
         }
-        QCOMPARE(window_->findChild<QToolButton*>("toolClear")->toolTip(), "Clear");
+        QCOMPARE(window_->findChild<QToolButton*>("toolClear")->toolTip(), "Clear (F8)");
         QCOMPARE(window_->findChild<QToolButton*>("toolHomepage")->toolTip(), "Homepage");
         clickCommand("A");
         window_->findChild<QToolButton*>("toolClear")->click();
@@ -585,7 +625,9 @@ class WindowMainTest : public QObject {
         QTest::newRow("A") << "RichEdit1" << QStringList{"Copy", "Paste", "-", "Clear"} << true;
         QTest::newRow("B") << "RichEdit2" << QStringList{"Copy", "Paste", "-", "Clear"} << true;
         QTest::newRow("Result") << "RichEdit3"
-                                << QStringList{"Copy", "Paste", "-", "Save", "-", "Clear"} << false;
+                                << QStringList{"Copy", "Copy Result As", "Paste", "-", "Save",
+                                               "-",    "Clear"}
+                                << false;
     }
 
     void popupMenus() {

@@ -50,42 +50,8 @@ QIcon PaintedIcon(PaintFn paint) {
 
 // ---- formula pictures ----
 
-// A picture is a short formula: a row of runs, each drawn in its own role.
-enum class Role {
-    A,         // the operand A: bold navy
-    B,         // the operand B: bold green
-    X,         // the coefficient x: italic maroon
-    Op,        // operators and brackets: dark grey
-    Fn,        // function names ("max", "det"): dark grey, slightly smaller
-    SupOp,     // superscript operator text ("T", "−1")
-    SupX,      // superscript coefficient
-    Sub,       // subscript ("2" of the 2-norm)
-    Factor,    // factor letters of a decomposition ("QR", "LU"): purple
-    SupFactor  // superscript on a factor ("T" of LDLᵀ)
-};
-
-struct Run {
-    Role role;
-    QString text;
-};
-using Formula = std::vector<Run>;
-
-QColor ColorOf(Role role) {
-    switch (role) {
-        case Role::A:
-            return QColor(0x10, 0x2a, 0x8c);
-        case Role::B:
-            return QColor(0x0b, 0x6b, 0x2e);
-        case Role::X:
-        case Role::SupX:
-            return QColor(0x80, 0x00, 0x00);
-        case Role::Factor:
-        case Role::SupFactor:
-            return QColor(0x5a, 0x1d, 0x8a);
-        default:
-            return QColor(0x30, 0x30, 0x30);
-    }
-}
+// A formula is drawn from the runs of the command table; the text is UTF-8.
+using Role = GlyphRole;
 
 bool IsRaised(Role r) {
     return r == Role::SupOp || r == Role::SupX || r == Role::SupFactor;
@@ -108,67 +74,24 @@ QFont FontOf(Role role, qreal pixelSize) {
     return f;
 }
 
-// Operand letter of a one-operand command: the command's label names it ("Det(B)").
-Run Operand(bool onB) {
-    return onB ? Run{Role::B, QStringLiteral("B")} : Run{Role::A, "A"};
-}
+struct Run {
+    Role role;
+    QString text;
+};
+using Formula = std::vector<Run>;
 
-// The formula for each command, by its label name.  Returns an empty formula for a name
-// without a picture.
-Formula FormulaFor(std::string_view name) {
-    const QString minus = QStringLiteral("\u2212");
-    // Two-operand and coefficient commands.
-    const Run a = Operand(false), b = Operand(true);
-    const Run x{Role::X, QStringLiteral("x")};
-    if (name == "A+B") return {a, {Role::Op, "+"}, b};
-    if (name == "A-B") return {a, {Role::Op, minus}, b};
-    if (name == "A*B") return {a, {Role::Op, QStringLiteral("\u00b7")}, b};
-    if (name == "A.*B") return {a, {Role::Op, QStringLiteral(".\u2217")}, b};
-    if (name == "A./B") return {a, {Role::Op, "./"}, b};
-    if (name == "A/B") return {a, b, {Role::SupOp, minus + "1"}};
-    if (name == "A&B") return {a, {Role::Op, QStringLiteral(" \u2227 ")}, b};
-    if (name == "A|B") return {a, {Role::Op, QStringLiteral(" \u2228 ")}, b};
-    if (name == "A#B") return {a, {Role::Op, QStringLiteral(" \u2295 ")}, b};
-    if (name == "A*x") return {x, {Role::Op, QStringLiteral("\u00b7")}, a};
-    if (name == "B*x") return {x, {Role::Op, QStringLiteral("\u00b7")}, b};
-    if (name == "A^x") return {a, {Role::SupX, "x"}};
-    if (name == "B^x") return {b, {Role::SupX, "x"}};
-    if (name == "A") return {{Role::Op, "[ "}, a, {Role::Op, " ]"}};
-    if (name == "B") return {{Role::Op, "[ "}, b, {Role::Op, " ]"}};
-
-    // One-operand commands: "<kind>(A)" / "<kind>(B)", and "A'" / "B'".
-    if (name == "A'" || name == "B'") return {Operand(name[0] == 'B'), {Role::SupOp, "T"}};
-    const auto open = name.find('(');
-    if (open == std::string_view::npos || name.size() != open + 3 || name.back() != ')') return {};
-    const bool onB = name[open + 1] == 'B';
-    const std::string_view kind = name.substr(0, open);
-    const Run m = Operand(onB);
-    const Run eq{Role::Op, "="};
-    auto fn = [](const char* text) { return Run{Role::Fn, QString::fromUtf8(text)}; };
-    auto factors = [](const char* text) { return Run{Role::Factor, QString::fromUtf8(text)}; };
-    if (kind == "inv") return {m, {Role::SupOp, minus + "1"}};
-    if (kind == "Max") return {fn("max "), m};
-    if (kind == "Min") return {fn("min "), m};
-    if (kind == "Norm")
-        return {{Role::Op, QStringLiteral("\u2016")},
-                m,
-                {Role::Op, QStringLiteral("\u2016")},
-                {Role::Sub, "2"}};
-    if (kind == "Dim") return {fn("dim "), m};
-    if (kind == "Trace") return {fn("tr "), m};
-    if (kind == "Det") return {fn("det "), m};
-    if (kind == "Rank") return {fn("rank "), m};
-    if (kind == "Eig") return {{Role::Fn, QStringLiteral("\u03bb(")}, m, {Role::Fn, ")"}};
-    if (kind == "QR") return {m, eq, factors("QR")};
-    if (kind == "LU") return {m, eq, factors("LU")};
-    if (kind == "Chol") return {m, eq, factors("LDL"), {Role::SupFactor, "T"}};
-    if (kind == "Svd") return {m, eq, factors("USV")};
-    return {};
+Formula ToRuns(const GlyphFormula& glyph) {
+    Formula runs;
+    for (const GlyphRun& run : glyph)
+        if (run.role != Role::None)
+            runs.push_back({run.role, QString::fromUtf8(run.text.data(),
+                                                        static_cast<qsizetype>(run.text.size()))});
+    return runs;
 }
 
 // Lays the runs out on one baseline, centred in rect; shrinks the type when the formula
 // would not fit the width.
-void PaintFormula(QPainter& p, const QRectF& rect, const Formula& formula) {
+void PaintFormula(QPainter& p, const QRectF& rect, const Formula& formula, bool dark) {
     qreal pixelSize = rect.height() * 0.66;
     auto widthAt = [&](qreal size) {
         qreal w = 0;
@@ -191,7 +114,7 @@ void PaintFormula(QPainter& p, const QRectF& rect, const Formula& formula) {
         if (IsRaised(run.role)) y -= base.ascent() * 0.45;
         if (run.role == Role::Sub) y += base.descent() * 0.9;
         p.setFont(font);
-        p.setPen(ColorOf(run.role));
+        p.setPen(GlyphColor(run.role, dark));
         p.drawText(QPointF(xPos, y), run.text);
         xPos += QFontMetricsF(font).horizontalAdvance(run.text);
     }
@@ -268,17 +191,37 @@ void PaintApplicationIcon(QPainter& p, const QRectF& r) {
 
 }  // namespace
 
-bool PaintCommandGlyph(QPainter& painter, const QRectF& rect, std::string_view name) {
-    const Formula formula = FormulaFor(name);
+QColor GlyphColor(GlyphRole role, bool dark) {
+    // Light faces keep the classic dark inks; dark faces get light tints of the same hues.
+    switch (role) {
+        case Role::A:
+            return dark ? QColor(0x9c, 0xb8, 0xff) : QColor(0x10, 0x2a, 0x8c);
+        case Role::B:
+            return dark ? QColor(0x7c, 0xdc, 0x98) : QColor(0x0b, 0x6b, 0x2e);
+        case Role::X:
+        case Role::SupX:
+            return dark ? QColor(0xff, 0xa8, 0x98) : QColor(0x80, 0x00, 0x00);
+        case Role::Factor:
+        case Role::SupFactor:
+            return dark ? QColor(0xd4, 0xb2, 0xff) : QColor(0x5a, 0x1d, 0x8a);
+        default:
+            return dark ? QColor(0xe4, 0xe4, 0xe4) : QColor(0x30, 0x30, 0x30);
+    }
+}
+
+bool PaintCommandGlyph(QPainter& painter, const QRectF& rect, const GlyphFormula& glyph,
+                       bool dark) {
+    const Formula formula = ToRuns(glyph);
     if (formula.empty()) return false;
-    PaintFormula(painter, rect, formula);
+    PaintFormula(painter, rect, formula, dark);
     return true;
 }
 
-QIcon CommandGlyph(std::string_view name) {
-    if (FormulaFor(name).empty()) return QIcon();
-    return PaintedIcon([formula = FormulaFor(name)](QPainter& p, const QRectF& r) {
-        PaintFormula(p, r, formula);
+QIcon CommandGlyph(const GlyphFormula& glyph, bool dark) {
+    Formula formula = ToRuns(glyph);
+    if (formula.empty()) return QIcon();
+    return PaintedIcon([formula = std::move(formula), dark](QPainter& p, const QRectF& r) {
+        PaintFormula(p, r, formula, dark);
     });
 }
 

@@ -5,17 +5,23 @@
 
 #include <QIcon>
 #include <QRectF>
-#include <string_view>
 
+#include "commands.h"
+
+class QColor;
 class QPainter;
 
-// Paints the picture of the command named `name` (a CommandInfo::name such as "inv(A)" or
-// "A^x") centred in `rect`.  Returns false, painting nothing, for a name without a picture
-// ("AuTo", which shows a caption).
-bool PaintCommandGlyph(QPainter& painter, const QRectF& rect, std::string_view name);
+// The ink of a formula role on a light (dark == false) or a dark button face.  Each ink has
+// a contrast of at least 4.5 : 1 against the faces of the usual light and dark palettes.
+QColor GlyphColor(GlyphRole role, bool dark);
 
-// The command's picture as an icon; a null icon for a name without a picture.
-QIcon CommandGlyph(std::string_view name);
+// Paints a command's formula (CommandInfo::glyph) centred in `rect`, in the inks for a light
+// or a dark face.  Returns false, painting nothing, for an empty formula ("AuTo", which shows
+// a caption).
+bool PaintCommandGlyph(QPainter& painter, const QRectF& rect, const GlyphFormula& glyph, bool dark);
+
+// The formula as an icon; a null icon for an empty formula.
+QIcon CommandGlyph(const GlyphFormula& glyph, bool dark);
 
 enum class ToolGlyph { Clear, Homepage };
 QIcon ToolBarGlyph(ToolGlyph which);

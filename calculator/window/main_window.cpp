@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,7 +23,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSessionManager>
+#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -37,10 +42,27 @@
 #include "result_file.h"
 #include "thread_pool.h"
 
+#ifndef QUILLMARK_HOMEPAGE
+#define QUILLMARK_HOMEPAGE ""
+#endif
+#ifndef QUILLMARK_VERSION
+#define QUILLMARK_VERSION "unknown"
+#endif
+#ifndef QUILLMARK_BUILD
+#define QUILLMARK_BUILD ""
+#endif
+#ifndef QUILLMARK_LICENSE
+#define QUILLMARK_LICENSE ""
+#endif
+
 namespace {
 
 const QColor kSkyBlue(0xa6, 0xca, 0xf0);
 const QColor kMaroon(0x80, 0x00, 0x00);
+
+// The group titles of the two matrix boxes; errors name their box by them.
+constexpr char kGroupA[] = "Matrix(A)";
+constexpr char kGroupB[] = "Matrix(B)";
 
 QFont ArialFont(int pixelSize) {
     QFont f;
@@ -64,12 +86,21 @@ QFont ResultFont() {
     return f;
 }
 
-// A widget filled with a soft vertical gradient around the sky-blue of the window: the
-// background pictures behind the window and the side panels.
+QString FromView(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A widget filled with a soft vertical gradient: the background pictures behind the window
+// and the side panels.
 class GradientPanel : public QWidget {
   public:
-    GradientPanel(QColor top, QColor bottom, QWidget* parent)
-        : QWidget(parent), top_(top), bottom_(bottom) {}
+    explicit GradientPanel(QWidget* parent) : QWidget(parent) {}
+
+    void setColors(QColor top, QColor bottom) {
+        top_ = top;
+        bottom_ = bottom;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -99,6 +130,54 @@ class ToolBarGap : public QWidget {
     }
 };
 
+// A grid button.  A click leaves the focus where it was (in the box being edited); Tab
+// reaches it, and then Space or Enter presses it.  The focus shows as a frame in the
+// palette's highlight colour whatever the style draws.
+class CommandButton : public QToolButton {
+  public:
+    explicit CommandButton(QWidget* parent) : QToolButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+// File → Exit.  Its Esc key first asks `escape`, which may deal with the key itself (while a
+// command runs Esc must not close the window); Ctrl+Q and the menu item always exit.
+class ExitAction : public QAction {
+  public:
+    ExitAction(const QString& text, QObject* parent, std::function<bool()> escape)
+        : QAction(text, parent), escape_(std::move(escape)) {}
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Shortcut &&
+            static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape) && escape_ &&
+            escape_())
+            return true;
+        return QAction::event(event);
+    }
+
+  private:
+    std::function<bool()> escape_;
+};
+
 QPlainTextEdit* MakeBox(QWidget* parent, const QRect& geometry, const QFont& font) {
     auto* box = new QPlainTextEdit(parent);
     box->setGeometry(geometry);
@@ -107,6 +186,8 @@ QPlainTextEdit* MakeBox(QWidget* parent, const QRect& geometry, const QFont& fon
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab moves on to the next control; a pasted tab still separates fields.
+    box->setTabChangesFocus(true);
     return box;
 }
 
@@ -159,7 +240,26 @@ std::optional<QString> AskSavePath(QWidget* parent) {
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> AskOpenPath(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QObject::tr("Matrix files (*.txt *.csv *.tsv *.mtx)"), QObject::tr("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+// "Clear (F8)": a hint with the keys that do the same.
+QString WithKeys(const QString& hint, const QList<QKeySequence>& keys) {
+    QStringList names;
+    for (const QKeySequence& k : keys) names << k.toString(QKeySequence::NativeText);
+    return names.isEmpty() ? hint : hint + QStringLiteral(" (") + names.join(", ") + ')';
+}
+
 }  // namespace
+
+// ---- construction ----
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -179,32 +279,27 @@ MainWindow::MainWindow(QWidget* parent)
         resultCleared_ = true;
         setBusy(true);
     };
+    validPrecision_ = QString::fromStdString(form_.ComboBox1);
 
     presentError_ = [this](const QString& message) {
         QMessageBox::critical(this, windowTitle(), message, QMessageBox::Ok);
     };
     chooseSavePath_ = [this] { return AskSavePath(this); };
-    openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    chooseOpenPath_ = [this](const QString& title) { return AskOpenPath(this, title); };
+    openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     setWindowTitle(QStringLiteral("Quillmark"));
     setWindowIcon(ApplicationIcon());
     setFont(ArialFont(13));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    setPalette(pal);
     setContextMenuPolicy(Qt::PreventContextMenu);  // no tool bar toggling menu
 
     buildMenus();
     buildToolBar();
     buildPanels();
+    buildStatusBar();
+    buildTabOrder();
+    applyLook();
 
-    // The status bar: what runs, how far the automatic run is, how long it has taken.
-    statusLabel_ = new QLabel(tr("Ready"), this);
-    statusLabel_->setObjectName(QStringLiteral("statusText"));
-    statusLabel_->setAccessibleName(tr("Status"));
-    statusBar()->addWidget(statusLabel_, 1);
-    statusBar()->setFixedHeight(kStatusBarHeight);
-    statusBar()->setSizeGripEnabled(false);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(100);
     connect(progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
@@ -218,6 +313,19 @@ MainWindow::MainWindow(QWidget* parent)
 
     // The window keeps its designed size: no resizing, no maximising.
     setFixedSize(kClientWidth, kClientHeight);
+
+    restoreWork();
+    // A file dropped on box A or B is opened into it.  The box's viewport receives the drag.
+    for (QPlainTextEdit* box : {richEdit1_, richEdit2_}) {
+        box->installEventFilter(this);
+        box->viewport()->installEventFilter(this);
+    }
+    // The desktop's palette can change while the window is open (a switch to a dark theme).
+    qApp->installEventFilter(this);
+    // A logout ends the program without closing the window first.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { saveWork(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveWork);
 }
 
 MainWindow::~MainWindow() {
@@ -225,9 +333,8 @@ MainWindow::~MainWindow() {
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-    endJobNow();
-    QMainWindow::closeEvent(event);
+QString MainWindow::homePage() {
+    return QStringLiteral(QUILLMARK_HOMEPAGE);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -240,23 +347,60 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-// ---- construction ----
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) applyLook();
+    if (watched != qApp && matrixDropEvent(watched, event)) return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    endJobNow();
+    saveWork();
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setFixedHeight(20);
     QMenu* file = bar->addMenu(tr("&File"));
+    file->setToolTipsVisible(true);
+    openIntoAAction_ = file->addAction(tr("Open into &A…"), this, &MainWindow::openIntoA);
+    openIntoAAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    openIntoAAction_->setToolTip(tr("Read a matrix file (text, CSV, TSV, Matrix Market) into A"));
+    openIntoBAction_ = file->addAction(tr("Open into &B…"), this, &MainWindow::openIntoB);
+    openIntoBAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    openIntoBAction_->setToolTip(tr("Read a matrix file (text, CSV, TSV, Matrix Market) into B"));
+    file->addSeparator();
+    saveAction_ = file->addAction(tr("&Save…"), this, &MainWindow::saveResult);
+    saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     clearAction_ = file->addAction(tr("&Clear"), this, &MainWindow::clearResult);
     clearAction_->setShortcut(QKeySequence(Qt::Key_F8));
     clearAction_->setIcon(ToolBarGlyph(ToolGlyph::Clear));
-    exitAction_ = file->addAction(tr("E&xit"), this, &MainWindow::escape);
-    exitAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    resetAction_ = file->addAction(tr("&Reset"), this, &MainWindow::resetWork);
+    resetAction_->setToolTip(tr("Put the start contents back into every box"));
+    file->addSeparator();
+    exitAction_ = new ExitAction(tr("E&xit"), this, [this] { return escapePressed(); });
+    exitAction_->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    exitAction_->setToolTip(WithKeys(tr("Exit"), exitAction_->shortcuts()));
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    file->addAction(exitAction_);
 
     QMenu* help = bar->addMenu(tr("&Help"));
     manualAction_ = help->addAction(tr("&Manual"), this, &MainWindow::openManual);
     manualAction_->setShortcut(QKeySequence(Qt::Key_F1));
     homepageAction_ = help->addAction(tr("&Homepage"), this, &MainWindow::openHomepage);
     homepageAction_->setIcon(ToolBarGlyph(ToolGlyph::Homepage));
+    help->addSeparator();
+    aboutAction_ = help->addAction(tr("&About Quillmark"), this, &MainWindow::showAbout);
+
+    // Ctrl+Return presses "AuTo" from anywhere in the window (Ctrl+Enter on the keypad).
+    autoRunAction_ = new QAction(tr("Automatic run"), this);
+    autoRunAction_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(autoRunAction_, &QAction::triggered, this, [this] {
+        if (QToolButton* button = commandButton("AuTo")) button->click();
+    });
+    addAction(autoRunAction_);
 }
 
 void MainWindow::buildToolBar() {
@@ -271,22 +415,31 @@ void MainWindow::buildToolBar() {
         bar->layout()->setContentsMargins(0, 0, 0, 0);
         bar->layout()->setSpacing(0);
     }
-    auto addButton = [&](const QIcon& icon, const QString& hint, void (MainWindow::*slot)()) {
+    // The tool bar's overflow button never shows (the window is wide enough); it still
+    // gets a name for screen readers.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More tools"));
+    auto addButton = [&](const QIcon& icon, const QString& hint, const QString& name,
+                         void (MainWindow::*slot)()) {
         auto* button = new QToolButton(bar);
         button->setIcon(icon);
         button->setToolTip(hint);
-        button->setAccessibleName(hint);
+        button->setAccessibleName(name);
         button->setAutoRaise(true);  // flat
         button->setFixedSize(25, 25);
         button->setIconSize(QSize(18, 18));
+        // The tool bar repeats menu items that have keys; Tab does not stop here.
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, slot);
         bar->addWidget(button);
         return button;
     };
-    addButton(ToolBarGlyph(ToolGlyph::Clear), tr("Clear"), &MainWindow::clearResult)
+    addButton(ToolBarGlyph(ToolGlyph::Clear), WithKeys(tr("Clear"), clearAction_->shortcuts()),
+              tr("Clear the Result box"), &MainWindow::clearResult)
         ->setObjectName(QStringLiteral("toolClear"));
     bar->addWidget(new ToolBarGap(bar));
-    addButton(ToolBarGlyph(ToolGlyph::Homepage), tr("Homepage"), &MainWindow::openHomepage)
+    addButton(ToolBarGlyph(ToolGlyph::Homepage), tr("Homepage"), tr("Open the homepage"),
+              &MainWindow::openHomepage)
         ->setObjectName(QStringLiteral("toolHomepage"));
     bar->addWidget(new ToolBarGap(bar));
     // Stop: enabled only while a run is under way.
@@ -297,7 +450,8 @@ void MainWindow::buildToolBar() {
     auto* stop = new QToolButton(bar);
     stop->setDefaultAction(stopAction_);
     stop->setObjectName(QStringLiteral("toolStop"));
-    stop->setAccessibleName(tr("Stop"));
+    stop->setAccessibleName(tr("Stop the running command"));
+    stop->setFocusPolicy(Qt::NoFocus);  // Esc stops; Tab does not stop here
     stop->setAutoRaise(true);
     stop->setFixedSize(25, 25);
     stop->setIconSize(QSize(18, 18));
@@ -305,18 +459,22 @@ void MainWindow::buildToolBar() {
 }
 
 void MainWindow::buildPanels() {
-    auto* central = new GradientPanel(kSkyBlue.lighter(108), kSkyBlue.darker(104), this);
+    auto* central = new GradientPanel(this);
+    centralPanel_ = central;
     setCentralWidget(central);
 
     // Left panel: the two matrices, the coefficient and the precision.
-    auto* left = new GradientPanel(QColor(0xd2, 0xe6, 0xfa), kSkyBlue, central);
+    auto* left = new GradientPanel(central);
+    leftPanel_ = left;
     left->setGeometry(0, 0, 209, 506);
-    QGroupBox* groupA = MakeGroup(tr("Matrix(A)"), "MatrixAGroup", left, QRect(0, 0, 209, 217));
+    QGroupBox* groupA = MakeGroup(tr(kGroupA), "MatrixAGroup", left, QRect(0, 0, 209, 217));
     richEdit1_ = MakeBox(groupA, QRect(8, 24, 193, 185), ArialFont(13));
     richEdit1_->setObjectName(QStringLiteral("RichEdit1"));
-    QGroupBox* groupB = MakeGroup(tr("Matrix(B)"), "MatrixBGroup", left, QRect(0, 217, 209, 224));
+    richEdit1_->setAccessibleName(tr("Matrix A"));
+    QGroupBox* groupB = MakeGroup(tr(kGroupB), "MatrixBGroup", left, QRect(0, 217, 209, 224));
     richEdit2_ = MakeBox(groupB, QRect(8, 32, 193, 177), ArialFont(13));
     richEdit2_->setObjectName(QStringLiteral("RichEdit2"));
+    richEdit2_->setAccessibleName(tr("Matrix B"));
 
     QGroupBox* groupX =
         MakeGroup(tr("Coefficient(x)"), "CoefficientGroup", left, QRect(0, 441, 105, 65));
@@ -324,6 +482,7 @@ void MainWindow::buildPanels() {
     edit1_->setObjectName(QStringLiteral("Edit1"));
     edit1_->setGeometry(12, 28, 81, 24);
     edit1_->setToolTip(tr("The coefficient x of A*x, B*x and the powers"));
+    edit1_->setAccessibleName(tr("Coefficient x"));
 
     QGroupBox* groupP =
         MakeGroup(tr("Precision"), "PrecisionGroup", left, QRect(104, 441, 105, 65));
@@ -336,27 +495,28 @@ void MainWindow::buildPanels() {
     comboBox1_->addItems({"1", "2", "3", "4", "5", "6", "7", "8", "e"});
     comboBox1_->setCurrentText(QString::fromStdString(form_.ComboBox1));
     comboBox1_->setToolTip(tr("Decimal places of the results; \"e\" for the exponent form"));
+    comboBox1_->setAccessibleName(tr("Precision"));
+    comboBox1_->lineEdit()->setAccessibleName(tr("Precision"));
     connect(comboBox1_, &QComboBox::currentTextChanged, this, &MainWindow::precisionChanged);
 
     // Middle panel: the command buttons.
-    auto* calculate = new QGroupBox(tr("Calculate"), central);
-    calculate->setObjectName(QStringLiteral("CalculateGroup"));
-    calculate->setGeometry(209, 0, 223, 506);
-    calculate->setFont(ArialFont(11));
-    QPalette maroon = calculate->palette();
-    maroon.setColor(QPalette::WindowText, kMaroon);
-    calculate->setPalette(maroon);
+    calculateGroup_ = new QGroupBox(tr("Calculate"), central);
+    calculateGroup_->setObjectName(QStringLiteral("CalculateGroup"));
+    calculateGroup_->setGeometry(209, 0, 223, 506);
+    calculateGroup_->setFont(ArialFont(11));
     for (const CommandInfo& command : AllCommands()) {
-        QToolButton* button = makeCommandButton(command, calculate);
+        QToolButton* button = makeCommandButton(command, calculateGroup_);
         buttons_.emplace(std::string(command.name), button);
     }
 
     // Right panel: the Result box.
-    auto* right = new GradientPanel(QColor(0xd2, 0xe6, 0xfa), kSkyBlue, central);
+    auto* right = new GradientPanel(central);
+    rightPanel_ = right;
     right->setGeometry(432, 0, 337, 506);
     QGroupBox* groupR = MakeGroup(tr("Result"), "ResultGroup", right, QRect(0, 0, 337, 506));
     richEdit3_ = MakeBox(groupR, QRect(8, 24, 321, 473), ResultFont());
     richEdit3_->setObjectName(QStringLiteral("RichEdit3"));
+    richEdit3_->setAccessibleName(tr("Result"));
     richEdit3_->setReadOnly(true);
     // The Result box is only appended to; an undo history of it would just cost memory.
     richEdit3_->setUndoRedoEnabled(false);
@@ -372,30 +532,56 @@ void MainWindow::buildPanels() {
     buildBoxMenu(richEdit3_, true);
 }
 
-// One grid button from its command data: place, size, picture, hint, handler.
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(kStatusBarHeight);
+    notice_ = new QLabel(bar);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setTextFormat(Qt::PlainText);
+    bar->addWidget(notice_, 1);
+    // What runs, how far the automatic run is, how long it has taken.
+    statusLabel_ = new QLabel(tr("Ready"), bar);
+    statusLabel_->setObjectName(QStringLiteral("statusText"));
+    statusLabel_->setAccessibleName(tr("Status"));
+    bar->addPermanentWidget(statusLabel_);
+}
+
+// One tab order: A, B, x, precision, the command buttons row by row, the Result box.
+void MainWindow::buildTabOrder() {
+    QWidget* previous = richEdit1_;
+    auto next = [&](QWidget* widget) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    };
+    next(richEdit2_);
+    next(edit1_);
+    next(comboBox1_);
+    for (const CommandInfo& command : AllCommands()) next(commandButton(command.name));
+    next(richEdit3_);
+}
+
+// One grid button from its command data: place, size, picture, hint, names, handler.
 QToolButton* MainWindow::makeCommandButton(const CommandInfo& command, QWidget* group) {
-    auto* button = new QToolButton(group);
-    const QString hint =
-        QString::fromUtf8(command.hint.data(), static_cast<qsizetype>(command.hint.size()));
-    const QString name =
-        QString::fromUtf8(command.name.data(), static_cast<qsizetype>(command.name.size()));
-    button->setObjectName(
-        QString::fromUtf8(command.button.data(), static_cast<qsizetype>(command.button.size())));
+    auto* button = new CommandButton(group);
+    const QString hint = FromView(command.hint);
+    const QString name = FromView(command.name);
+    button->setObjectName(FromView(command.button));
     const int height = 25 + 32 * (command.rowSpan - 1);
     button->setGeometry(8 + 72 * command.column, 24 + 32 * command.row, 65, height);
     button->setToolTip(hint);
-    button->setAccessibleName(hint);
-    button->setAccessibleDescription(name);
-    button->setFocusPolicy(Qt::NoFocus);  // like a speed button: the boxes keep the focus
-    const QIcon glyph = CommandGlyph(command.name);
-    if (glyph.isNull()) {
+    button->setAccessibleName(FromView(command.accessibleName));
+    button->setAccessibleDescription(hint.simplified());
+    if (IsEmptyGlyph(command.glyph)) {
         button->setText(name);  // "AuTo" shows its caption
         QFont bold = ArialFont(13);
         bold.setBold(true);
         button->setFont(bold);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        if (command.handler == &TForm1::SpeedButton49Click)
+            button->setToolTip(WithKeys(hint, {QKeySequence(Qt::CTRL | Qt::Key_Return)}));
     } else {
-        button->setIcon(glyph);
         button->setIconSize(QSize(61, 21));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
@@ -407,6 +593,7 @@ QToolButton* MainWindow::makeCommandButton(const CommandInfo& command, QWidget* 
 void MainWindow::buildBoxMenu(QPlainTextEdit* box, bool isResult) {
     auto* menu = new QMenu(box);
     menu->addAction(tr("Copy"), box, &QPlainTextEdit::copy);
+    if (isResult) buildCopyAsMenu(menu);
     QAction* paste = menu->addAction(tr("Paste"), box, &QPlainTextEdit::paste);
     // The read-only Result box refuses pasting.
     paste->setEnabled(!isResult);
@@ -419,8 +606,21 @@ void MainWindow::buildBoxMenu(QPlainTextEdit* box, bool isResult) {
         menu->addAction(tr("Clear"), box, &QPlainTextEdit::clear);
     }
     boxMenus_[box] = menu;
-    connect(box, &QWidget::customContextMenuRequested, this,
-            [box, menu](const QPoint& pos) { menu->popup(box->viewport()->mapToGlobal(pos)); });
+    connect(box, &QWidget::customContextMenuRequested, this, [this, box, menu](const QPoint& pos) {
+        if (box == richEdit3_) {
+            // The result to copy is the one under the mouse (from the keyboard the menu opens
+            // at the text cursor, so that is the cursor's result).
+            menuLine_ = static_cast<std::size_t>(box->cursorForPosition(pos).blockNumber());
+            copyAsMenu_->setEnabled(resultAt(*menuLine_) != nullptr);
+        }
+        menu->popup(box->viewport()->mapToGlobal(pos));
+    });
+    if (isResult) {
+        // The line under the mouse counts for the items of this menu only; a choice is
+        // handled before this queued reset runs.
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { menuLine_.reset(); }); });
+    }
 }
 
 QToolButton* MainWindow::commandButton(std::string_view name) const {
@@ -433,11 +633,85 @@ QMenu* MainWindow::boxMenu(const QPlainTextEdit* box) const {
     return it == boxMenus_.end() ? nullptr : it->second;
 }
 
+// ---- colours ----
+
+MainWindow::Look MainWindow::LookFor(const QPalette& desktop) {
+    Look look;
+    look.dark = desktop.color(QPalette::Window).lightness() < 128;
+    if (!look.dark) {
+        // The classic sky blue.
+        look.centralTop = kSkyBlue.lighter(108);
+        look.centralBottom = kSkyBlue.darker(104);
+        look.sideTop = QColor(0xd2, 0xe6, 0xfa);
+        look.sideBottom = kSkyBlue;
+        look.calculateTitle = kMaroon;
+        look.invalidBase = QColor(0xff, 0xd8, 0xd8);
+    } else {
+        // The same hue at night: deep slate blue panels, a light rose title.
+        look.centralTop = QColor(0x22, 0x33, 0x48);
+        look.centralBottom = QColor(0x18, 0x24, 0x34);
+        look.sideTop = QColor(0x26, 0x38, 0x4e);
+        look.sideBottom = QColor(0x1a, 0x28, 0x3a);
+        look.calculateTitle = QColor(0xff, 0xb0, 0xa8);
+        look.invalidBase = QColor(0x6a, 0x1c, 0x1c);
+    }
+    return look;
+}
+
+// Takes the colours for the desktop's palette: the window's own roles follow it, the panels
+// and the Calculate title take the light or the dark pair, the pictures the matching inks.
+void MainWindow::applyLook() {
+    const QPalette desktop = QApplication::palette();
+    look_ = LookFor(desktop);
+    QPalette pal = desktop;
+    pal.setColor(QPalette::Window, look_.dark ? look_.centralBottom : kSkyBlue);
+    setPalette(pal);
+    static_cast<GradientPanel*>(centralPanel_)->setColors(look_.centralTop, look_.centralBottom);
+    static_cast<GradientPanel*>(leftPanel_)->setColors(look_.sideTop, look_.sideBottom);
+    static_cast<GradientPanel*>(rightPanel_)->setColors(look_.sideTop, look_.sideBottom);
+    QPalette title = calculateGroup_->palette();
+    title.setColor(QPalette::WindowText, look_.calculateTitle);
+    calculateGroup_->setPalette(title);
+    for (const CommandInfo& command : AllCommands())
+        if (!IsEmptyGlyph(command.glyph))
+            commandButton(command.name)->setIcon(CommandGlyph(command.glyph, look_.dark));
+    markPrecision(precisionInvalid_);
+}
+
+// ---- the status bar ----
+
+void MainWindow::showNotice(const QString& text) {
+    notice_->setText(text);
+}
+
+QString MainWindow::notice() const {
+    return notice_->text();
+}
+
+// Tells screen readers about a result that was just added: the Result box's accessible
+// description names it, and the change is announced.
+void MainWindow::announce(const QString& text) {
+    richEdit3_->setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(richEdit3_, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 // ---- running handlers ----
 
-bool MainWindow::dispatch(const std::function<void()>& action, std::optional<QString>& error) {
-    return Dispatch(action,
-                    [&](const std::string& message) { error = QString::fromStdString(message); });
+bool MainWindow::dispatch(const std::function<void()>& action, std::optional<QString>& error,
+                          std::optional<TextPlace>* place) {
+    return Dispatch(
+        [&] {
+            try {
+                action();
+            } catch (const CalcError& e) {
+                if (place != nullptr) *place = e.place();
+                throw;
+            }
+        },
+        [&](const std::string& message) { error = QString::fromStdString(message); });
 }
 
 bool MainWindow::runHandler(void (TForm1::*handler)()) {
@@ -470,8 +744,10 @@ void MainWindow::startHandler(void (TForm1::*handler)()) {
     // Not a command: run it here, as before.
     copyInputsToForm();
     std::optional<QString> error;
-    lastRunOk_ = dispatch([&] { (form_.*handler)(); }, error);
+    std::optional<TextPlace> place;
+    lastRunOk_ = dispatch([&] { (form_.*handler)(); }, error, &place);
     showNewResultLines();
+    if (place) showErrorPlace(*place);
     if (error) reportError(*error);
 }
 
@@ -481,10 +757,12 @@ void MainWindow::startJob(std::vector<CommandFn> commands, std::vector<std::stri
     jobLabels_ = std::move(labels);
     jobDone_ = 0;
     jobError_.reset();
+    jobErrorPlace_.reset();
     lastRunOk_ = true;
     if (jobIsAuto_) {
         if (form_.OnBusyChanged) form_.OnBusyChanged(true);
         form_.Clear1Click();
+        forgetResults();
         resetResultBox();
     }
     setRunning(true);
@@ -510,9 +788,18 @@ void MainWindow::startJob(std::vector<CommandFn> commands, std::vector<std::stri
 
 void MainWindow::outcomeArrived(const CommandJob* job, CommandOutcome&& outcome) {
     if (job == nullptr || job != job_.get()) return;
+    const std::optional<std::string> message = outcome.error;
+    const std::size_t first = form_.RichEdit3.size();
+    const bool shows = outcome.result.has_value() && !outcome.lines.empty();
     std::optional<QString> error;
     if (!dispatch([&] { form_.Apply(std::move(outcome)); }, error)) lastRunOk_ = false;
-    if (error) jobError_ = error;
+    if (shows && !error) recordResult(first, form_.RichEdit3);
+    if (error) {
+        jobError_ = error;
+        const std::size_t k = std::min(jobDone_, jobLabels_.size() - 1);
+        if (const CommandInfo* command = FindCommand(jobLabels_[k]); command && message)
+            jobErrorPlace_ = findErrorPlace(*command, *message);
+    }
     showNewResultLines();
     ++jobDone_;
     showProgress();
@@ -546,17 +833,28 @@ void MainWindow::completeJob(CommandJob::End end) {
             break;
     }
     if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
+    if (jobDone_ > 0) {
+        const CommandInfo* command =
+            jobIsAuto_ ? FindCommand("AuTo") : FindCommand(jobLabels_.front());
+        if (command != nullptr)
+            announce(tr("%1: result added").arg(FromView(command->accessibleName)));
+    }
     emit runFinished();
+    if (jobErrorPlace_) showErrorPlace(*jobErrorPlace_);
     if (jobError_) reportError(*jobError_);
 }
 
 // Inputs and command buttons are disabled while a run is under way, so no click waits for
 // later; the Result box stays live (it scrolls and can be copied), Clear and Save wait.
 void MainWindow::setRunning(bool running) {
+    // Disabling the focused control moves the focus away; it comes back when the run ends,
+    // so typing (or pressing the next button) goes on where it was.
+    if (running) focusBeforeRun_ = QApplication::focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{richEdit1_, richEdit2_, edit1_, comboBox1_})
         w->setEnabled(!running);
     for (auto& [name, button] : buttons_) button->setEnabled(!running);
-    clearAction_->setEnabled(!running);
+    for (QAction* a : {clearAction_, saveAction_, resetAction_, openIntoAAction_, openIntoBAction_})
+        a->setEnabled(!running);
     if (auto* clear = findChild<QToolButton*>(QStringLiteral("toolClear")))
         clear->setEnabled(!running);
     for (QAction* a : boxMenu(richEdit3_)->actions())
@@ -571,6 +869,9 @@ void MainWindow::setRunning(bool running) {
         progressTimer_->stop();
         busyDelay_->stop();
         setBusy(false);
+        if (focusBeforeRun_ && isAncestorOf(focusBeforeRun_) && isActiveWindow())
+            focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+        focusBeforeRun_ = nullptr;
     }
 }
 
@@ -592,13 +893,6 @@ void MainWindow::stopRun() {
     if (job_) job_->RequestStop();
 }
 
-void MainWindow::escape() {
-    if (isRunning())
-        stopRun();
-    else
-        close();
-}
-
 // Stops the run and waits for its threads; the window forgets it, so outcomes still on
 // their way are dropped.
 void MainWindow::endJobNow() {
@@ -610,6 +904,64 @@ void MainWindow::endJobNow() {
     setRunning(false);
     if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
     statusLabel_->setText(tr("Stopped"));
+}
+
+// The run's commands report only the message of the error that ended them.  When it is
+// about the text of box A or B, the window finds the place again: it reads the boxes the
+// command reads, in its order, as the command read them (the boxes are disabled while a run
+// is under way, so they hold the run's text), and takes the first error with that message.
+// The boxes a command reads are the operands its formula shows.
+std::optional<TextPlace> MainWindow::findErrorPlace(const CommandInfo& command,
+                                                    const std::string& message) {
+    bool readsA = false, readsB = false, readsX = false;
+    for (const GlyphRun& run : command.glyph) {
+        readsA = readsA || run.role == GlyphRole::A;
+        readsB = readsB || run.role == GlyphRole::B;
+        readsX = readsX || run.role == GlyphRole::X || run.role == GlyphRole::SupX;
+    }
+    if (readsX) {
+        // An x that does not convert ends the command without a place in a box.
+        Extended x;
+        if (!TryTextToExtended(form_.Edit1, form_.DecimalSeparator, x) &&
+            message == "'" + form_.Edit1 + "' is not a valid floating point value")
+            return std::nullopt;
+    }
+    const std::pair<bool, std::pair<const Lines*, const char*>> boxes[] = {
+        {readsA, {&form_.RichEdit1, kGroupA}}, {readsB, {&form_.RichEdit2, kGroupB}}};
+    for (const auto& [reads, box] : boxes) {
+        if (!reads) continue;
+        const Lines& lines = *box.first;
+        try {
+            ParseFields(lines, CountRows(lines), CountCols(lines), box.second,
+                        form_.DecimalSeparator,
+                        [](std::int32_t, std::int32_t, Extended) { return true; });
+        } catch (const CalcError& e) {
+            if (e.message() == message && e.place()) return e.place();
+        }
+    }
+    return std::nullopt;
+}
+
+// Focuses the box the error is about and selects the offending text there.
+void MainWindow::showErrorPlace(const TextPlace& place) {
+    QPlainTextEdit* box = place.box == kGroupA   ? richEdit1_
+                          : place.box == kGroupB ? richEdit2_
+                                                 : nullptr;
+    if (box == nullptr || place.line < 1) return;
+    const QTextBlock block = box->document()->findBlockByNumber(place.line - 1);
+    if (!block.isValid()) return;
+    // The place is in bytes of the line's UTF-8 text; the cursor counts UTF-16 units.
+    const QByteArray utf8 = block.text().toUtf8();
+    auto position = [&](std::size_t byte) {
+        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(byte), utf8.size());
+        return static_cast<int>(QString::fromUtf8(utf8.left(n)).size());
+    };
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + position(place.begin));
+    cursor.setPosition(block.position() + position(place.end), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+    box->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::copyInputsToForm() {
@@ -703,17 +1055,105 @@ void MainWindow::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+bool MainWindow::escapePressed() {
+    if (!isRunning()) return false;  // idle: Esc exits
+    stopRun();
+    return true;
+}
+
 void MainWindow::reportError(const QString& message) {
     if (presentError_) presentError_(message);
 }
 
-// Every change of the precision text, picked or typed, sets the precision; a text that
-// does not convert is reported and the precision stays.
+// Every change of the precision text, picked or typed, sets the precision.  A text that
+// does not convert marks the box and is shown in the status bar; the precision stays.
 void MainWindow::precisionChanged(const QString& text) {
     form_.ComboBox1 = text.toStdString();
     std::optional<QString> error;
     dispatch([this] { form_.ComboBox1Change(); }, error);
-    if (error) reportError(*error);
+    if (error) {
+        markPrecision(true);
+        showNotice(tr("Precision: %1 The precision stays %2.").arg(*error, validPrecision_));
+    } else {
+        validPrecision_ = text;
+        if (precisionInvalid_) showNotice(QString());
+        markPrecision(false);
+    }
+}
+
+void MainWindow::markPrecision(bool invalid) {
+    precisionInvalid_ = invalid;
+    QPalette pal = palette();
+    if (invalid) pal.setColor(QPalette::Base, look_.invalidBase);
+    comboBox1_->setPalette(pal);
+    comboBox1_->setAccessibleDescription(
+        invalid ? tr("Not a number; the precision stays %1").arg(validPrecision_) : QString());
+}
+
+// ---- keeping the work ----
+
+SavedWork MainWindow::currentWork() const {
+    SavedWork work;
+    work.matrixA = richEdit1_->toPlainText();
+    work.matrixB = richEdit2_->toPlainText();
+    for (const std::string& line : form_.RichEdit3) work.result << QString::fromStdString(line);
+    work.coefficient = edit1_->text();
+    work.precision = comboBox1_->currentText();
+    work.validPrecision = validPrecision_;
+    return work;
+}
+
+void MainWindow::showWork(const SavedWork& work) {
+    richEdit1_->setPlainText(work.matrixA);
+    richEdit2_->setPlainText(work.matrixB);
+    edit1_->setText(work.coefficient);
+    // The precision in force first, then the text as it was typed (which may not convert).
+    comboBox1_->setCurrentText(work.validPrecision);
+    comboBox1_->setCurrentText(work.precision);
+    form_.RichEdit3.clear();
+    form_.RichEdit3.reserve(static_cast<std::size_t>(work.result.size()));
+    for (const QString& line : work.result) form_.RichEdit3.push_back(line.toStdString());
+    forgetResults();  // restored lines are text only
+    resetResultBox();
+}
+
+void MainWindow::restoreWork() {
+    SavedWork work = currentWork();  // the start contents
+    restored_ = store_.load(work);
+    switch (restored_) {
+        case WorkStore::Load::Restored:
+            showWork(work);
+            break;
+        case WorkStore::Load::Missing:
+            showNotice(tr("No saved work: started with the start contents."));
+            break;
+        case WorkStore::Load::Damaged:
+            showNotice(tr("The saved work is damaged: started with the start contents."));
+            break;
+        case WorkStore::Load::Foreign:
+            showNotice(tr("The saved work is not Quillmark's: started with the start contents."));
+            break;
+    }
+}
+
+void MainWindow::saveWork() {
+    if (!store_.save(currentWork()))
+        showNotice(tr("The work could not be saved to %1.").arg(store_.workFile()));
+}
+
+void MainWindow::resetWork() {
+    // The coefficient and precision texts are the controls' own start texts, not FormCreate's.
+    const TForm1 start;
+    form_.FormCreate();
+    form_.Edit1 = start.Edit1;
+    form_.ComboBox1 = start.ComboBox1;
+    richEdit1_->setPlainText(JoinLines(form_.RichEdit1, 0));
+    richEdit2_->setPlainText(JoinLines(form_.RichEdit2, 0));
+    edit1_->setText(QString::fromStdString(form_.Edit1));
+    comboBox1_->setCurrentText(QString::fromStdString(form_.ComboBox1));
+    forgetResults();
+    resetResultBox();
+    showNotice(tr("The start contents are back."));
 }
 
 // ---- menu and tool bar commands ----
@@ -721,6 +1161,7 @@ void MainWindow::precisionChanged(const QString& text) {
 void MainWindow::clearResult() {
     std::optional<QString> error;
     dispatch([this] { form_.Clear1Click(); }, error);
+    forgetResults();
     resetResultBox();
     if (error) reportError(*error);
 }
@@ -734,6 +1175,7 @@ void MainWindow::saveResult() {
 }
 
 QString MainWindow::manualPath() const {
+    if (!manualPath_.isEmpty()) return manualPath_;
     const QDir dir(QCoreApplication::applicationDirPath());
     const QString beside = dir.filePath(QStringLiteral("manual.html"));
     const QString installed =
@@ -742,11 +1184,52 @@ QString MainWindow::manualPath() const {
     return beside;
 }
 
-// The outcome of opening is not checked: the desktop reports its own failures.
-void MainWindow::openManual() {
-    if (openUrl_) openUrl_(QUrl::fromLocalFile(manualPath()));
+// Hands `url` to the desktop; says so when the desktop cannot open it.
+bool MainWindow::openUrl(const QUrl& url, const QString& what) {
+    if (openUrl_ && openUrl_(url)) return true;
+    reportError(tr("The desktop could not open %1 (%2).")
+                    .arg(what, url.isLocalFile() ? url.toLocalFile() : url.toString()));
+    return false;
 }
 
+void MainWindow::openManual() {
+    const QString path = manualPath();
+    if (!QFileInfo::exists(path)) {
+        reportError(tr("The manual is missing: %1.").arg(path));
+        return;
+    }
+    openUrl(QUrl::fromLocalFile(path), tr("the manual"));
+}
+
+// Without a home page of its own the project's page is the manual's About section.
 void MainWindow::openHomepage() {
-    if (openUrl_) openUrl_(QUrl(QString::fromLatin1(kHomePage)));
+    if (!homePage().isEmpty()) {
+        openUrl(QUrl(homePage()), tr("the homepage"));
+        return;
+    }
+    const QString path = manualPath();
+    if (!QFileInfo::exists(path)) {
+        reportError(tr("The manual is missing: %1.").arg(path));
+        return;
+    }
+    QUrl about = QUrl::fromLocalFile(path);
+    about.setFragment(QStringLiteral("about"));
+    openUrl(about, tr("the manual"));
+}
+
+QString MainWindow::aboutText() {
+    QString build = QStringLiteral(QUILLMARK_BUILD);
+    if (build.isEmpty()) build = tr("unknown");
+    QString licence = QStringLiteral(QUILLMARK_LICENSE);
+    if (licence.isEmpty()) licence = tr("not stated");
+    return tr("<h3>Quillmark %1</h3>"
+              "<p>A matrix calculator in 80-bit extended reals.</p>"
+              "<p>Build: %2<br>Qt: %3 (built with %4)<br>Licence: %5</p>")
+        .arg(QStringLiteral(QUILLMARK_VERSION).toHtmlEscaped(), build.toHtmlEscaped(),
+             QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR),
+             licence.toHtmlEscaped());
+}
+
+void MainWindow::showAbout() {
+    QMessageBox::about(this, tr("About Quillmark"), aboutText());
 }
