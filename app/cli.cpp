@@ -1,102 +1,177 @@
 // quillmark-cli: the batch tool.  One TForm1 for the whole invocation; each COMMAND runs in
 // order exactly like a click on its button.  stdout receives the Result box, stderr each
 // reported error.
-#include <atomic>
+//
+// Exit status: 0 when every command produced its result, 1 when an error was reported or a
+// command printed a message line (" Error: ...") in place of its result, or the Result box
+// could not be written; 2 for a command line that cannot be used (nothing runs then).
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "batch.h"
+#include "box_file.h"
 #include "commands.h"
 #include "form.h"
-#include "result_file.h"
+#include "fpu_check.h"
 #include "thread_pool.h"
+
+#ifndef QUILLMARK_VERSION
+#define QUILLMARK_VERSION "unknown"
+#endif
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quillmark-cli [--a FILE] [--b FILE] [--x TEXT] [--precision TEXT]\n"
-    "                     [--decimal-separator CHAR] [--save FILE] [--threads N] [--timings]\n"
-    "                     COMMAND...\n"
-    "  FILE '-' reads standard input.  COMMAND is a button's label: A B A' B' inv(A) inv(B)\n"
-    "  A+B A-B A*B A.*B A./B A/B A&B A|B A#B Max(A) Max(B) Min(A) Min(B) Norm(A) Norm(B)\n"
-    "  Dim(A) Dim(B) Trace(A) Trace(B) Det(A) Det(B) Rank(A) Rank(B) A*x B*x Eig(A) Eig(B)\n"
-    "  QR(A) QR(B) LU(A) LU(B) Chol(A) Chol(B) Svd(A) Svd(B) A^x B^x AuTo Clear\n"
-    "  --threads N runs the automatic run's commands on N threads (default: one per core);\n"
-    "  the output is the same at any N.\n"
-    "  --timings prints to stderr how long reading, computing and printing took.\n"
-    "  SIGINT or SIGTERM stops the run: the Result box so far is printed, and the exit\n"
-    "  status is 130 or 143.\n";
+constexpr const char* kProgram = "quillmark-cli";
+
+// Appends `words` to `text` as lines of at most 78 columns, each indented by `indent`.
+void AppendWrapped(std::string& text, const std::vector<std::string_view>& words,
+                   std::string_view indent) {
+    std::size_t column = 0;
+    for (const auto word : words) {
+        if (column > 0 && column + 1 + word.size() > 78) {
+            text += '\n';
+            column = 0;
+        }
+        if (column == 0) {
+            text += indent;
+            column = indent.size();
+        } else {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    text += '\n';
+}
+
+// The full usage.  The command names come from the command table, one group per column of
+// the window's "Calculate" grid.
+std::string Help() {
+    std::string text =
+        "Usage: quillmark-cli [OPTION]... COMMAND...\n"
+        "Runs the calculator's COMMANDs on the matrices A and B in order, exactly as clicks on\n"
+        "their buttons would, and prints the Result box on standard output.  Each reported\n"
+        "error goes to standard error.\n"
+        "\n"
+        "Options (also written --option=VALUE):\n"
+        "  --a FILE                  the text of matrix A ('-' reads standard input);\n"
+        "                            without it A is the 3 x 3 identity\n"
+        "  --b FILE                  the text of matrix B, likewise\n"
+        "  --x TEXT                  the coefficient x (default 1)\n"
+        "  --precision TEXT          decimal places 1-8, or 'e' for the exponent form\n"
+        "                            (default 3)\n"
+        "  --decimal-separator CHAR  of input and output (default: the locale's)\n"
+        "  --save FILE               afterwards, save the Result box (CR LF line ends);\n"
+        "                            a failed save leaves FILE as it was\n"
+        "  --threads N               run the automatic run's commands on N threads, 1 to\n"
+        "                            256 (default: one per core); the output is the same\n"
+        "                            at any N\n"
+        "  --timings                 print on standard error how long reading, computing\n"
+        "                            and printing took\n"
+        "  -h, --help                print this help and exit\n"
+        "  -V, --version             print the version and exit\n"
+        "  --                        every later argument is a COMMAND\n"
+        "\n"
+        "COMMAND is a button's name, or Clear (empties the Result box):\n";
+    const std::string_view groups[] = {"  on A:   ", "  on B:   ", "  others: "};
+    for (int column = 0; column < 3; ++column) {
+        std::vector<std::string_view> names;
+        for (const auto& command : AllCommands())
+            if (command.column == column) names.push_back(command.name);
+        if (column == 2) names.push_back("Clear");
+        text += groups[column];
+        std::string rest;
+        AppendWrapped(rest, names, "          ");
+        text += rest.substr(10);
+    }
+    text +=
+        "\n"
+        "SIGINT or SIGTERM stops the run: the Result box so far is printed.\n"
+        "\n"
+        "Exit status: 0 when every command produced its result; 1 when an error was\n"
+        "reported, a command printed an error line in place of its result, or the output\n"
+        "could not be written; 2 for a command line that cannot be used (nothing runs);\n"
+        "130 or 143 when SIGINT or SIGTERM stopped the run.\n";
+    return text;
+}
+
+struct UsageError {
+    std::string why;
+};
 
 struct Options {
     std::optional<std::string> a, b, x, precision, save;
     std::optional<char> separator;
     unsigned threads = ThreadPool::DefaultThreads();
-    bool timings = false;
+    bool timings = false, help = false, version = false;
     std::vector<std::string> commands;
 };
 
-int Usage(const std::string& why) {
-    std::cerr << "quillmark-cli: " << why << "\n" << kUsage;
-    return 2;
+// Characters that cannot separate the integer and fraction digits: they are part of a
+// number already, or they separate or quote fields.
+bool UsableSeparator(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 0x7f) return false;  // blanks, tabs, line ends and other controls
+    if (c >= '0' && c <= '9') return false;
+    return std::strchr("+-eE\"", c) == nullptr;
 }
 
-bool ReadText(const std::string& file, std::string& text) {
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return !in.bad();
-}
-
-// The decimal separator of the user's locale (LC_NUMERIC); '.' when it is not one byte.
+// The decimal separator of the user's locale (LC_NUMERIC); '.' when it is not one usable
+// byte.
 char LocaleSeparator() {
     char sep = '.';
     if (std::setlocale(LC_NUMERIC, "") != nullptr) {
         const char* dp = std::localeconv()->decimal_point;
-        if (dp != nullptr && std::strlen(dp) == 1) sep = dp[0];
+        if (dp != nullptr && std::strlen(dp) == 1 && UsableSeparator(dp[0])) sep = dp[0];
     }
     std::setlocale(LC_NUMERIC, "C");
     return sep;
 }
 
-// Parses the command line; returns an exit code when it is not usable.
-std::optional<int> ParseArgs(int argc, char** argv, Options& opt) {
+Options ParseArgs(int argc, char** argv) {
+    Options opt;
+    bool only_commands = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+        const std::string arg = argv[i];
+        if (only_commands || arg.size() < 2 || arg[0] != '-') {
             opt.commands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            only_commands = true;
             continue;
         }
         std::string name = arg, value;
         bool has_value = false;
-        if (auto eq = arg.find('='); eq != std::string::npos) {
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        if (name == "--timings" && !has_value) {
-            opt.timings = true;
+        bool* flag = nullptr;
+        if (name == "--timings")
+            flag = &opt.timings;
+        else if (name == "-h" || name == "--help")
+            flag = &opt.help;
+        else if (name == "-V" || name == "--version")
+            flag = &opt.version;
+        if (flag != nullptr) {
+            if (has_value) throw UsageError{"option " + name + " takes no value"};
+            *flag = true;
             continue;
-        }
-        if (name == "--help") {
-            std::cout << kUsage;
-            return 0;
         }
         std::optional<std::string>* slot = nullptr;
         if (name == "--a")
@@ -110,9 +185,9 @@ std::optional<int> ParseArgs(int argc, char** argv, Options& opt) {
         else if (name == "--save")
             slot = &opt.save;
         else if (name != "--decimal-separator" && name != "--threads")
-            return Usage("unknown option " + name);
+            throw UsageError{"unknown option " + name};
         if (!has_value) {
-            if (i + 1 >= argc) return Usage("option " + name + " needs a value");
+            if (i + 1 >= argc) throw UsageError{"option " + name + " needs a value"};
             value = argv[++i];
         }
         if (slot != nullptr) {
@@ -121,17 +196,34 @@ std::optional<int> ParseArgs(int argc, char** argv, Options& opt) {
             char* end = nullptr;
             const unsigned long n = std::strtoul(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 1 || n > 256)
-                return Usage("--threads takes a number from 1 to 256");
+                throw UsageError{"--threads takes a number from 1 to 256, not '" + value + "'"};
             opt.threads = static_cast<unsigned>(n);
         } else {
-            if (value.size() != 1) return Usage("--decimal-separator takes one character");
+            if (value.size() != 1)
+                throw UsageError{"--decimal-separator takes one character, not '" + value + "'"};
+            if (!UsableSeparator(value[0]))
+                throw UsageError{"'" + value +
+                                 "' cannot be the decimal separator (not a digit, sign, e, E, "
+                                 "blank, control character or '\"')"};
             opt.separator = value[0];
         }
     }
-    if (opt.commands.empty()) return Usage("no command given");
+    if (opt.help || opt.version) return opt;
+    if (opt.commands.empty()) throw UsageError{"no command given"};
     for (const auto& c : opt.commands)
-        if (c != "Clear" && FindCommand(c) == nullptr) return Usage("unknown command " + c);
-    return std::nullopt;
+        if (!IsBatchCommand(c)) throw UsageError{"unknown command '" + c + "'"};
+    if (opt.a == "-" && opt.b == "-")
+        throw UsageError{"standard input cannot be read for both --a and --b"};
+    return opt;
+}
+
+Lines ReadBox(const std::string& file) {
+    try {
+        return SplitFileLines(ReadTextFile(file));
+    } catch (const std::system_error& e) {
+        const std::string name = file == "-" ? "standard input" : "'" + file + "'";
+        throw UsageError{"cannot read " + name + ": " + e.code().message()};
+    }
 }
 
 // SIGINT and SIGTERM are blocked in every thread and taken by one watcher, which turns the
@@ -167,11 +259,41 @@ class SignalWatcher {
     std::jthread thread_;  // last: stopped and joined first
 };
 
-}  // namespace
+// Writes the Result box to standard output.  Returns 0, or the errno of the failed write.
+int PrintLines(const Lines& lines) {
+    for (const auto& line : lines) {
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+            std::fputc('\n', stdout) == EOF)
+            return errno ? errno : EIO;
+    }
+    if (std::fflush(stdout) != 0) return errno ? errno : EIO;
+    return 0;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options opt;
-    if (auto code = ParseArgs(argc, argv, opt)) return *code;
+    BatchJob job;
+    try {
+        opt = ParseArgs(argc, argv);
+        if (opt.help) {
+            std::cout << Help() << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        if (opt.version) {
+            std::cout << kProgram << " (Quillmark) " << QUILLMARK_VERSION << "\n" << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        if (opt.a) job.a = ReadBox(*opt.a);
+        if (opt.b) job.b = ReadBox(*opt.b);
+    } catch (const UsageError& e) {
+        std::cerr << kProgram << ": " << e.why << "\nTry '" << kProgram << " --help'.\n";
+        return 2;
+    }
+    job.x = opt.x;
+    job.precision = opt.precision;
+    job.save = opt.save;
+    job.separator = opt.separator ? *opt.separator : LocaleSeparator();
+    job.commands = opt.commands;
 
     // Before any other thread starts, so that all of them keep the signals blocked.
     SignalWatcher signals;
@@ -179,42 +301,17 @@ int main(int argc, char** argv) {
     TForm1 form;
     form.Pool = &pool;
     form.Stop = signals.token();
-    form.DecimalSeparator = opt.separator ? *opt.separator : LocaleSeparator();
-    for (auto [file, box] : {std::pair{&opt.a, &form.RichEdit1}, {&opt.b, &form.RichEdit2}}) {
-        if (!*file) continue;
-        std::string text;
-        if (!ReadText(**file, text)) return Usage("cannot read " + **file);
-        *box = SplitLines(text);
-    }
-    if (opt.x) form.Edit1 = *opt.x;
-
     PhaseTimes phases;
     if (opt.timings) form.Profile = &phases;
     const auto start = std::chrono::steady_clock::now();
-    bool failed = false;
-    const ErrorSink report = [&](const std::string& message) {
-        std::cerr << message << "\n";
-        failed = true;
-    };
-    if (opt.precision) {
-        form.ComboBox1 = *opt.precision;
-        Dispatch(form, &TForm1::ComboBox1Change, report);
-    }
-    for (const auto& name : opt.commands) {
-        if (signals.signal() != 0) break;
-        auto handler = name == "Clear" ? &TForm1::Clear1Click : FindCommand(name)->handler;
-        Dispatch(form, handler, report);
-    }
-    if (opt.save && signals.signal() == 0) {
-        Dispatch([&] { SaveLines(form.RichEdit3, *opt.save); }, report);
-    }
+    const ErrorSink report = [](const std::string& message) { std::cerr << message << "\n"; };
+    bool complete = RunBatch(form, job, report);
 
-    std::string out;
-    for (const auto& line : form.RichEdit3) {
-        out += line;
-        out += '\n';
+    errno = 0;
+    if (const int err = PrintLines(form.RichEdit3); err != 0) {
+        std::cerr << "Cannot write to standard output. " << std::strerror(err) << ".\n";
+        complete = false;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
     if (opt.timings) {
         using ms = std::chrono::duration<double, std::milli>;
         const ms total = std::chrono::steady_clock::now() - start;
@@ -223,5 +320,25 @@ int main(int argc, char** argv) {
                      parse.count(), (total - parse - format).count(), format.count());
     }
     if (const int sig = signals.signal()) return 128 + sig;
-    return failed ? 1 : 0;
+    return complete ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG, so a save reports it and keeps the old
+    // file, instead of the process being killed part way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (const std::string fault = FloatingPointSetupFault(); !fault.empty()) {
+        std::cerr << kProgram << ": " << fault << " Results would be wrong; stopped.\n";
+        return 1;
+    }
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Reading or printing a box too large for the memory left; computing reports it
+        // through the dispatcher.
+        std::cerr << "Out of memory.\n";
+        return 1;
+    }
 }

@@ -1,14 +1,33 @@
 // quillmark: the calculator's window.
 #include <QApplication>
+#include <QMessageBox>
+#include <csignal>
+#include <cstdio>
+#include <string>
 
+#include "fpu_check.h"
 #include "main_window.h"
 
+#ifndef QUILLMARK_VERSION
+#define QUILLMARK_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
+    // Past a file-size limit a save fails with EFBIG and keeps the old file, instead of the
+    // process being killed part way.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    // Checked once Qt and its plug-ins are loaded: they run in this process too.
+    if (const std::string fault = FloatingPointSetupFault(); !fault.empty()) {
+        const std::string text = fault + " Results would be wrong; Quillmark stops.";
+        std::fprintf(stderr, "quillmark: %s\n", text.c_str());
+        QMessageBox::critical(nullptr, QStringLiteral("Quillmark"), QString::fromStdString(text));
+        return 1;
+    }
     MainWindow window;
     window.show();
     return QApplication::exec();

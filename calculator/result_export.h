@@ -55,7 +55,7 @@ CommandResult ExportScalar(std::string command, Extended value);
 CommandResult ExportDimension(std::string command, std::int32_t rows, std::int32_t cols);
 // QR (Q, R), LU (L, U) and Cholesky (L, D): the first factor r x r, the second r x c.
 CommandResult ExportFactors(std::string command, CommandKind kind, RCOMat first, RCOMat second,
-                           std::int32_t r, std::int32_t c);
+                            std::int32_t r, std::int32_t c);
 // U (r x r), S (r x c), V (c x c).
 CommandResult ExportSvd(std::string command, RCOMat u, RCOMat s, RCOMat v, std::int32_t r,
                         std::int32_t c);

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quillmark needs to build, run, test and benchmark.
+# With --ci, also the tools of the continuous-integration checks and of packaging: clang and
+# its libFuzzer runtime (the fuzz target), lintian, appstream and desktop-file-utils (the
+# package checks), librsvg2-bin (scripts/make-icons.sh).
 # Packages already present are not fetched again.  Runs as root, or through sudo.
 set -euo pipefail
 
@@ -11,6 +14,12 @@ packages=(
   python3 python3-numpy time clang-format
   dbus-daemon at-spi2-core python3-pyatspi
 )
+if [ "${1:-}" = "--ci" ]; then
+  packages+=(clang libclang-rt-14-dev lintian appstream desktop-file-utils librsvg2-bin file)
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--ci]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

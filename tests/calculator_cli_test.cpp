@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "commands.h"
 
 namespace fs = std::filesystem;
 
@@ -40,13 +44,28 @@ class Cli : public ::testing::Test {
     }
     // Runs the tool with `args` (already quoted for the shell) and optional standard input.
     Outcome Run(const std::string& args, const std::string& input = "") {
-        const fs::path in = Write("stdin.txt", input);
-        const std::string cmd = std::string("LC_ALL=C ") + QUILLMARK_CLI + " " + args + " <" +
-                                in.string() + " >" + (dir_ / "out.txt").string() + " 2>" +
-                                (dir_ / "err.txt").string();
+        return RunIn("", args, Write("stdin.txt", input).string(), (dir_ / "out.txt").string());
+    }
+    // Runs `prefix` (shell commands, such as a ulimit) and then the tool, with standard input
+    // and output redirected to the given paths; `out` holds what reached a regular file.
+    Outcome RunIn(const std::string& prefix, const std::string& args, const std::string& in,
+                  const std::string& out) {
+        const std::string cmd = prefix + "env LC_ALL=C " + QUILLMARK_CLI + " " + args + " <" + in +
+                                " >" + out + " 2>" + (dir_ / "err.txt").string();
         const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_ / "out.txt"),
-                Read(dir_ / "err.txt")};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                fs::is_regular_file(out) ? Read(out) : std::string(), Read(dir_ / "err.txt")};
+    }
+    // The names in the test's folder, other than the tool's own input and output files.
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "stdin.txt" && name != "out.txt" && name != "err.txt")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path dir_;
@@ -129,27 +148,275 @@ TEST_F(Cli, SaveThatCannotCreateIsReported) {
     EXPECT_EQ(o.out, kIdentityEcho);
 }
 
+// A command line that cannot be used: status 2, nothing run, and on standard error one
+// line that says why, then the pointer to the help.
 struct UsageCase {
     const char* name;
     const char* args;
+    const char* why;  // the first line of standard error, after "quillmark-cli: "
 };
 
 class CliUsage : public Cli, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsage, IsExitStatusTwoAndRunsNothing) {
-    const Outcome o = Run(GetParam().args);
+    const fs::path save = dir_ / "saved.txt";
+    const Outcome o = Run("--save " + save.string() + " " + GetParam().args, "1\n");
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
-    EXPECT_NE(o.err.find("usage: quillmark-cli"), std::string::npos);
+    EXPECT_EQ(o.err,
+              "quillmark-cli: " + std::string(GetParam().why) + "\nTry 'quillmark-cli --help'.\n");
+    EXPECT_FALSE(fs::exists(save)) << "nothing may run, not even the save";
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, CliUsage,
-                         ::testing::Values(UsageCase{"NoCommand", ""},
-                                           UsageCase{"UnknownCommand", "A 'A^2'"},
-                                           UsageCase{"UnknownOption", "--y 3 A"},
-                                           UsageCase{"MissingValue", "A --x"},
-                                           UsageCase{"UnreadableFile", "--a /nonexistent/a A"},
-                                           UsageCase{"LongSeparator", "--decimal-separator ,, A"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CliUsage,
+    ::testing::Values(
+        UsageCase{"NoCommand", "", "no command given"},
+        UsageCase{"UnknownCommand", "A 'A^2'", "unknown command 'A^2'"},
+        UsageCase{"UnknownOption", "--y 3 A", "unknown option --y"},
+        UsageCase{"UnknownShortOption", "-x 3 A", "unknown option -x"},
+        UsageCase{"MissingValue", "A --x", "option --x needs a value"},
+        UsageCase{"FlagWithValue", "--timings=yes A", "option --timings takes no value"},
+        UsageCase{"OptionAfterDoubleDashIsACommand", "-- --x 3", "unknown command '--x'"},
+        UsageCase{"UnreadableFile", "--a /nonexistent/a A",
+                  "cannot read '/nonexistent/a': No such file or directory"},
+        UsageCase{"Folder", "--b / B", "cannot read '/': Is a directory"},
+        UsageCase{"StandardInputTwice", "--a - --b=- A B",
+                  "standard input cannot be read for both --a and --b"},
+        UsageCase{"LongSeparator", "--decimal-separator ,, A",
+                  "--decimal-separator takes one character, not ',,'"},
+        UsageCase{"EmptySeparator", "--decimal-separator= A",
+                  "--decimal-separator takes one character, not ''"},
+        UsageCase{"NoThreads", "--threads 0 AuTo",
+                  "--threads takes a number from 1 to 256, not '0'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Characters that are part of a number or separate or quote fields cannot be the decimal
+// separator.
+class CliSeparator : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliSeparator, IsRefused) {
+    const Outcome o = Run(std::string("--decimal-separator ") + GetParam() + " A");
+    EXPECT_EQ(o.status, 2) << GetParam();
+    EXPECT_NE(o.err.find("cannot be the decimal separator"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, CliSeparator,
+                         ::testing::Values("0", "7", "+", "-", "e", "E", "' '",
+                                           "\"$(printf '\\t')\"", "'\"'"));
+
+TEST_F(Cli, UsableSeparatorsAreAccepted) {
+    for (const char* sep : {";", "_", "x"}) {
+        const Outcome o = Run(std::string("--decimal-separator '") + sep + "' --a - A",
+                              std::string("1") + sep + "5\n");
+        EXPECT_EQ(o.status, 0) << sep << o.err;
+        EXPECT_EQ(o.out, std::string("A=\n        1") + sep + "5\n\n");
+    }
+}
+
+TEST_F(Cli, HelpListsEveryCommandFromTheTable) {
+    for (const char* flag : {"-h", "--help"}) {
+        const Outcome o = Run(flag);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.rfind("Usage: quillmark-cli [OPTION]... COMMAND...\n", 0), 0u) << o.out;
+        std::istringstream words(o.out.substr(o.out.find("COMMAND is")));
+        std::vector<std::string> listed;
+        for (std::string w; words >> w;) listed.push_back(w);
+        for (const auto& command : AllCommands())
+            EXPECT_NE(std::find(listed.begin(), listed.end(), command.name), listed.end())
+                << command.name;
+        EXPECT_NE(std::find(listed.begin(), listed.end(), "Clear"), listed.end());
+        for (const char* option :
+             {"--a FILE", "--b FILE", "--x TEXT", "--precision TEXT", "--decimal-separator CHAR",
+              "--save FILE", "--timings", "-V, --version", "Exit status"})
+            EXPECT_NE(o.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(Cli, VersionComesFromTheProject) {
+    for (const char* flag : {"-V", "--version"}) {
+        const Outcome o = Run(std::string(flag) + " NoSuchCommand");
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, std::string("quillmark-cli (Quillmark) ") + QUILLMARK_VERSION + "\n");
+    }
+}
+
+TEST_F(Cli, OptionsWithEqualsAndDoubleDash) {
+    const fs::path a = Write("a.txt", "2 0\n0 4\n");
+    const Outcome o = Run("--x=-1 --precision=2 --a=" + a.string() + " -- 'A^x'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "A^(-1)=\n        0.5          0\n          0       0.25\n\n");
+}
+
+// Exit status 1 whenever a command printed a message line in place of its result, even
+// when nothing was reported on standard error and the line was cleared afterwards.
+struct StatusCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    const char* commands;
+    int status;
+    const char* line;  // a line standard output must hold
+};
+
+class CliStatus : public Cli, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(CliStatus, FollowsEveryCommand) {
+    const StatusCase& c = GetParam();
+    const Outcome o = Run("--x 2 --a " + Write("a.txt", c.a).string() + " --b " +
+                          Write("b.txt", c.b).string() + " " + c.commands);
+    EXPECT_EQ(o.status, c.status) << o.out << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find(c.line), std::string::npos) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliStatus,
+    ::testing::Values(
+        StatusCase{"EveryResult", "4 3\n6 3\n", "1 2\n3 5\n", "'inv(A)' 'A*B' AuTo", 0, "Svd(B)="},
+        StatusCase{"NotSquare", "1 2\n", "1\n", "'inv(A)' B", 1,
+                   " Error: To Calculate inv(A), the Matrix must be square!"},
+        StatusCase{"Singular", "1 1\n1 1\n", "1\n", "'inv(A)'", 1,
+                   " Error: To Calculate inv(A), the Matrix must not be singular!"},
+        StatusCase{"NoCholesky", "0 1\n1 0\n", "1\n", "'Chol(A)'", 1,
+                   " No Cholesky decomposition!"},
+        StatusCase{"ShapesDiffer", "1 2\n", "1\n", "'A+B'", 1,
+                   " Error: To Calculate A+B, the two Matrice must be same dimensions!"},
+        StatusCase{"ArrayShapesDiffer", "1 2\n", "1\n", "'A.*B'", 1,
+                   " Error: To Calculate A.*B, the two Matrixs must be same dimensions!"},
+        StatusCase{"PowerNotSquare", "1 2\n", "1\n", "'A^x'", 1,
+                   " Error: To Calculate A^x, A must be square! "},
+        StatusCase{"ZeroInB", "1 2\n", "1 0\n", "'A./B'", 1,
+                   " Error: To Calculate A./B, the Matrix B without 0!"},
+        StatusCase{"ErrorLineInTheAutomaticRun", "1 2 3\n", "1\n", "AuTo", 1, "Svd(B)="},
+        StatusCase{"ClearedErrorLineStillCounts", "1 2\n", "1\n", "'inv(A)' Clear B", 1, "B="}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, WriteErrorOnStandardOutputIsStatusOne) {
+    const Outcome o = RunIn("", "AuTo", "/dev/null", "/dev/full");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Cannot write to standard output. No space left on device.\n");
+}
+
+TEST_F(Cli, LoneCarriageReturnsEndLines) {
+    const fs::path a = Write("a.txt", "1 2\r3 4\r");
+    const fs::path b = Write("b.txt", "5\r\n6\r7\n\r8");
+    const Outcome o = Run("--a " + a.string() + " --b " + b.string() + " A 'Dim(B)'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "A=\n          1          2\n          3          4\n\nDim(B)=\n\n       4*1\n\n");
+}
+
+TEST_F(Cli, StandardInputThatIsAFolderIsAUsageError) {
+    const Outcome o = RunIn("", "--a - A", "/", (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err,
+              "quillmark-cli: cannot read standard input: Is a directory\n"
+              "Try 'quillmark-cli --help'.\n");
+    EXPECT_EQ(o.out, "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Out of memory while reading or while computing: reported, status 1, never an abort.
+TEST_F(Cli, OutOfMemoryIsReported) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
+    const std::string limit = "ulimit -v 400000; ";
+    Outcome o = RunIn(limit, "--a /dev/zero A", "/dev/null", (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Out of memory.\n");
+    // A 6000 x 6000 matrix from 24 kB of text: 6000 lines, the last with 6000 fields (the
+    // short rows read as zeros); its decomposition needs about 1.7 GB, the limit is 400 MB.
+    std::string text;
+    for (int i = 0; i < 5999; ++i) text += "0\n";
+    for (int j = 0; j < 6000; ++j) text += "0 ";
+    const fs::path big = Write("big.txt", text);
+    o = RunIn(limit, "--a " + big.string() + " 'Svd(A)'", "/dev/null", (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Out of memory.\n");
+    EXPECT_EQ(o.out, "Svd(A)\n");
+}
+
+// SIGINT stops the run where it is: the Result box so far is printed, status 128 + 2.
+TEST_F(Cli, InterruptStopsTheRunWithTheResultBoxSoFar) {
+    std::string text;
+    unsigned seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        for (int j = 0; j < 400; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            text += std::to_string(seed % 1000) + " ";
+        }
+        text += "\n";
+    }
+    const fs::path a = Write("a.txt", text);
+    // The whole run takes several seconds; the signal comes after the first commands.
+    const Outcome o = RunIn("timeout --preserve-status -s INT 2 ",
+                            "--threads 2 --a " + a.string() + " --b " + a.string() +
+                                " AuTo --save " + (dir_ / "saved.txt").string(),
+                            "/dev/null", (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(o.out.rfind("A=\n", 0), 0u) << o.out.substr(0, 100);
+    EXPECT_EQ(o.out.find("Svd(B)="), std::string::npos) << "the run was not stopped";
+    EXPECT_FALSE(fs::exists(dir_ / "saved.txt")) << "a stopped run does not save";
+}
+
+// ---- saving ----
+
+TEST_F(Cli, SaveReplacesTheFileAndKeepsItsPermissions) {
+    const fs::path out = Write("result.txt", "old text\n");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const Outcome o = Run("--save " + out.string() + " B");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Read(out).substr(0, 4), "B=\r\n");
+    EXPECT_EQ(fs::status(out).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"result.txt"});
+}
+
+TEST_F(Cli, NewSaveFollowsTheUmask) {
+    const fs::path out = dir_ / "new.txt";
+    const Outcome o = RunIn("umask 027; ", "--save " + out.string() + " A", "/dev/null",
+                            (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(fs::status(out).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Cli, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+    const fs::path real = Write("real.txt", "old\n");
+    fs::create_symlink(real, dir_ / "link.txt");
+    const Outcome o = Run("--save " + (dir_ / "link.txt").string() + " A");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(Read(real).substr(0, 4), "A=\r\n");
+}
+
+TEST_F(Cli, SaveOntoADeviceWritesIntoIt) {
+    const Outcome o = Run("--save /dev/null A");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(Cli, FailedSaveKeepsTheOldFile) {
+    const fs::path out = Write("result.txt", "old text\n");
+    // The file-size limit is 1 block (512 bytes); the automatic run's text is longer.  The
+    // tool ignores SIGXFSZ itself, so the write fails with EFBIG instead of killing it.
+    const Outcome o =
+        RunIn("ulimit -f 1; ", "--save " + out.string() + " AuTo", "/dev/null", "/dev/null");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Cannot create file \"" + out.string() + "\". File too large.\n");
+    EXPECT_EQ(Read(out), "old text\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"result.txt"}) << "no temporary left";
+
+    const Outcome onto_folder = Run("--save " + dir_.string() + " A");
+    EXPECT_EQ(onto_folder.status, 1);
+    EXPECT_EQ(onto_folder.err, "Cannot create file \"" + dir_.string() + "\". Is a directory.\n");
+}
 
 }  // namespace

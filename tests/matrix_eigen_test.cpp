@@ -371,6 +371,9 @@ TEST_P(EigenChainAccuracy, MatchesTheOracle) {
                 << "eigenvalue at " << k << ", condition " << kappa;
         }
     }
+#else
+    GTEST_SKIP() << "oracle comparison skipped: Eigen 3 was not found when the build was "
+                    "configured (the properties above were checked)";
 #endif
 }
 

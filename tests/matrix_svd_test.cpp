@@ -321,6 +321,9 @@ TEST_P(SvdAccuracy, ResidualsAreSmall) {
     for (std::int32_t i = 0; i < k; ++i)
         EXPECT_LE(std::fabs(r.S[i][i] - sigma(i)), kThreshold * std::max(m, n) * e * sigma(0))
             << "singular value " << i;
+#else
+    GTEST_SKIP() << "oracle comparison skipped: Eigen 3 was not found when the build was "
+                    "configured (the properties above were checked)";
 #endif
 }
 
