@@ -25,6 +25,8 @@
 #include "commands.h"
 #include "form.h"
 #include "fpu_check.h"
+#include "matrix_io.h"
+#include "result_export.h"
 #include "thread_pool.h"
 
 #ifndef QUILLMARK_VERSION
@@ -67,9 +69,12 @@ std::string Help() {
         "error goes to standard error.\n"
         "\n"
         "Options (also written --option=VALUE):\n"
-        "  --a FILE                  the text of matrix A ('-' reads standard input);\n"
-        "                            without it A is the 3 x 3 identity\n"
-        "  --b FILE                  the text of matrix B, likewise\n"
+        "  --a FILE                  matrix A ('-' reads standard input); without it A is\n"
+        "                            the 3 x 3 identity.  FILE is read by its ending:\n"
+        "                            .csv (comma or semicolon separated), .tsv, .mtx\n"
+        "                            (Matrix Market array or coordinate), anything else\n"
+        "                            as typed text\n"
+        "  --b FILE                  matrix B, likewise\n"
         "  --x TEXT                  the coefficient x (default 1)\n"
         "  --precision TEXT          decimal places 1-8, or 'e' for the exponent form\n"
         "                            (default 3)\n"
@@ -79,11 +84,23 @@ std::string Help() {
         "  --threads N               run the automatic run's commands on N threads, 1 to\n"
         "                            256 (default: one per core); the output is the same\n"
         "                            at any N\n"
+        "  --format NAME             the output: text (the Result box, the default), json\n"
+        "                            (JSON Lines: one object per command, every value in\n"
+        "                            full precision), tsv, csv, octave, numpy or latex (each\n"
+        "                            command's result with its label); AuTo then runs its 43\n"
+        "                            commands one after another\n"
+        "  --full-precision          tsv, csv, octave, numpy, latex: the shortest decimals\n"
+        "                            that read back to the exact values, not as shown\n"
         "  --timings                 print on standard error how long reading, computing\n"
         "                            and printing took\n"
         "  -h, --help                print this help and exit\n"
         "  -V, --version             print the version and exit\n"
         "  --                        every later argument is a COMMAND\n"
+        "\n"
+        "Examples:\n"
+        "  quillmark-cli --a m.csv 'inv(A)'              the inverse of a CSV matrix\n"
+        "  quillmark-cli --format json --a a.mtx 'Svd(A)'  U, S and V as JSON\n"
+        "  quillmark-cli --format numpy 'LU(A)'          L = np.array(...) and U\n"
         "\n"
         "COMMAND is a button's name, or Clear (empties the Result box):\n";
     const std::string_view groups[] = {"  on A:   ", "  on B:   ", "  others: "};
@@ -114,6 +131,8 @@ struct UsageError {
 
 struct Options {
     std::optional<std::string> a, b, x, precision, save;
+    std::optional<ExportFormat> format;  // none: the Result box as text
+    bool fullPrecision = false;
     std::optional<char> separator;
     unsigned threads = ThreadPool::DefaultThreads();
     bool timings = false, help = false, version = false;
@@ -168,6 +187,8 @@ Options ParseArgs(int argc, char** argv) {
             flag = &opt.help;
         else if (name == "-V" || name == "--version")
             flag = &opt.version;
+        else if (name == "--full-precision")
+            flag = &opt.fullPrecision;
         if (flag != nullptr) {
             if (has_value) throw UsageError{"option " + name + " takes no value"};
             *flag = true;
@@ -184,7 +205,7 @@ Options ParseArgs(int argc, char** argv) {
             slot = &opt.precision;
         else if (name == "--save")
             slot = &opt.save;
-        else if (name != "--decimal-separator" && name != "--threads")
+        else if (name != "--decimal-separator" && name != "--threads" && name != "--format")
             throw UsageError{"unknown option " + name};
         if (!has_value) {
             if (i + 1 >= argc) throw UsageError{"option " + name + " needs a value"};
@@ -192,6 +213,14 @@ Options ParseArgs(int argc, char** argv) {
         }
         if (slot != nullptr) {
             *slot = value;
+        } else if (name == "--format") {
+            if (value != "text") {
+                opt.format = ExportFormatFromName(value);
+                if (!opt.format)
+                    throw UsageError{
+                        "--format takes text, json, tsv, csv, octave, numpy or latex, not '" +
+                        value + "'"};
+            }
         } else if (name == "--threads") {
             char* end = nullptr;
             const unsigned long n = std::strtoul(value.c_str(), &end, 10);
@@ -217,7 +246,14 @@ Options ParseArgs(int argc, char** argv) {
     return opt;
 }
 
-Lines ReadBox(const std::string& file) {
+// A box from FILE: a .csv, .tsv or .mtx file is read as such and becomes the calculator's
+// own text (shortest decimals with `sep`); anything else is the box's text as it stands.
+Lines ReadBox(const std::string& file, char sep) {
+    if (file != "-" && MatrixFileFormatOf(file) != MatrixFileFormat::Text) {
+        const MatrixReadResult read = ReadMatrixFile(file, sep);
+        if (!read.ok()) throw UsageError{read.error->Message()};
+        return SplitLines(MatrixToBoxText(read.matrix, read.rows, read.cols, sep));
+    }
     try {
         return SplitFileLines(ReadTextFile(file));
     } catch (const std::system_error& e) {
@@ -283,8 +319,9 @@ int Run(int argc, char** argv) {
             std::cout << kProgram << " (Quillmark) " << QUILLMARK_VERSION << "\n" << std::flush;
             return std::cout ? 0 : 1;
         }
-        if (opt.a) job.a = ReadBox(*opt.a);
-        if (opt.b) job.b = ReadBox(*opt.b);
+        const char sep = opt.separator ? *opt.separator : LocaleSeparator();
+        if (opt.a) job.a = ReadBox(*opt.a, sep);
+        if (opt.b) job.b = ReadBox(*opt.b, sep);
     } catch (const UsageError& e) {
         std::cerr << kProgram << ": " << e.why << "\nTry '" << kProgram << " --help'.\n";
         return 2;
@@ -305,10 +342,26 @@ int Run(int argc, char** argv) {
     if (opt.timings) form.Profile = &phases;
     const auto start = std::chrono::steady_clock::now();
     const ErrorSink report = [](const std::string& message) { std::cerr << message << "\n"; };
+    // In another format each command's result is written as it ends, in place of the box.
+    std::string formatted;
+    if (opt.format) {
+        job.onCommand = [&](const CommandRecord& r) {
+            CommandResult result;
+            if (r.value->has_value())
+                result = ExportOf(r.label, **r.value);
+            else
+                result = ExportError(r.label, CommandKind::Matrix,
+                                     r.error ? *r.error : r.refusal.value_or("Stopped"));
+            const ExportOptions options{opt.fullPrecision, form.PrecisionScale,
+                                        form.DecimalSeparator, true};
+            formatted += ExportResult(result, *opt.format, options);
+        };
+    }
     bool complete = RunBatch(form, job, report);
 
     errno = 0;
-    if (const int err = PrintLines(form.RichEdit3); err != 0) {
+    const int err = opt.format ? PrintLines(SplitLines(formatted)) : PrintLines(form.RichEdit3);
+    if (err != 0) {
         std::cerr << "Cannot write to standard output. " << std::strerror(err) << ".\n";
         complete = false;
     }

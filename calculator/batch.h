@@ -3,6 +3,7 @@
 // The command-line tool and the fuzz target both drive the core through RunBatch.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +11,22 @@
 
 #include "form.h"
 
+// What one command did, for output in a format other than the Result box's text.
+struct CommandRecord {
+    std::string label;                   // its label line without "=": "inv(A)", "A^(3)"
+    const std::optional<Result>* value;  // the value it showed, if any
+    std::optional<std::string> error;    // the reported error (with its full stop)
+    std::optional<std::string> refusal;  // the message line in place of the result
+};
+
 struct BatchJob {
     std::optional<Lines> a, b;                      // the boxes; unset keeps the start value
     std::optional<std::string> x, precision, save;  // save: the file the Result box goes to
     char separator = '.';
     std::vector<std::string> commands;  // command names from the table, or "Clear"
+    // When set, called after every command, the automatic run's 43 one by one (run then
+    // one after another, each as its own click would, ending at the first reported error).
+    std::function<void(const CommandRecord&)> onCommand;
 };
 
 // True for a name RunBatch accepts: a button's name ("inv(A)", "A^x", "AuTo") or "Clear".

@@ -420,3 +420,71 @@ TEST_F(Cli, FailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Matrices from files by their ending, and results written in other programs' formats.
+TEST_F(Cli, BoxesFromCsvTsvAndMatrixMarket) {
+    const struct {
+        const char* name;
+        const char* text;
+    } files[] = {
+        {"m.csv", "4,3\n6,3\n"},
+        {"m.tsv", "4\t3\n6\t3\n"},
+        {"m.mtx", "%%MatrixMarket matrix array real general\n2 2\n4\n6\n3\n3\n"},
+        {"m.txt", "4 3\n6 3\n"},
+    };
+    for (const auto& f : files) {
+        const Outcome o = Run("--a " + Write(f.name, f.text).string() + " A 'Det(A)'");
+        EXPECT_EQ(o.status, 0) << f.name << o.err;
+        EXPECT_EQ(
+            o.out,
+            "A=\n          4          3\n          6          3\n\nDet(A)=\n\n           -6\n\n")
+            << f.name;
+    }
+}
+
+TEST_F(Cli, BadMatrixFileNamesTheLineAndColumnAndRunsNothing) {
+    const Outcome o = Run("--a " + Write("bad.csv", "1,2\n3\n").string() + " A");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("bad.csv\", line 2, column 2"), std::string::npos) << o.err;
+}
+
+TEST_F(Cli, FormatsWriteEachCommandsResult) {
+    const std::string a = "--a " + Write("m.csv", "4,3\n6,3\n").string();
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"octave", "% LU(A)\nL = [1 0; 1.5 1];\nU = [4 3; 0 -1.5];\n% Det(A)\n-6\n"},
+        {"numpy",
+         "# LU(A)\nL = np.array([[1, 0], [1.5, 1]])\nU = np.array([[4, 3], [0, -1.5]])\n"
+         "# Det(A)\n-6\n"},
+        {"json",
+         "{\"command\":\"LU(A)\",\"kind\":\"lu\",\"parts\":[{\"name\":\"L\",\"type\":\"matrix\","
+         "\"shape\":[2,2],\"values\":[[\"1\",\"0\"],[\"1.5\",\"1\"]]},{\"name\":\"U\",\"type\":"
+         "\"matrix\",\"shape\":[2,2],\"values\":[[\"4\",\"3\"],[\"0\",\"-1.5\"]]}]}\n"
+         "{\"command\":\"Det(A)\",\"kind\":\"scalar\",\"parts\":[{\"name\":\"\",\"type\":"
+         "\"scalar\",\"shape\":[],\"value\":\"-6\"}]}\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(a + " --format " + c.format + " 'LU(A)' 'Det(A)'");
+        EXPECT_EQ(o.status, 0) << c.format << o.err;
+        EXPECT_EQ(o.out, c.expected) << c.format;
+    }
+    // A command that refuses is written as its error, and the status says so.
+    const Outcome refused =
+        Run("--format json --a " + Write("w.csv", "1,2\n").string() + " 'inv(A)'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out,
+              "{\"command\":\"inv(A)\",\"kind\":\"matrix\",\"error\":\"Error: To Calculate inv(A), "
+              "the Matrix must be square!\"}\n");
+    // The automatic run gives one object per command (A./B refuses the zeros of B: status 1).
+    const Outcome autoRun = Run("--format json AuTo");
+    EXPECT_EQ(autoRun.status, 1) << autoRun.err;
+    EXPECT_EQ(std::count(autoRun.out.begin(), autoRun.out.end(), '\n'), 43);
+    EXPECT_EQ(Run("--format yaml A").status, 2);
+}
+
+}  // namespace
