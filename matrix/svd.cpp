@@ -352,12 +352,14 @@ void ReflectColumns(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t 
     ReflectColumnsInFours(a, al, l, m, j, j1, exec);
 }
 
-// Applies the row reflector e(l+1..n) to rows [i0, i1) of columns l+1..n:
-// w_i = sum over j of e_j*A(i, j) in increasing j (four columns per sweep over w), then
-// A(i, j) = A(i, j) - w_i*e_j / e(l+1).  Rows are independent, so any split over threads
-// gives the same bits.
-void ReflectRows(RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int32_t n,
-                 std::int32_t i0, std::int32_t i1, const Exec& exec) {
+// The row reflector e(l+1..n) is applied to rows l+1..m in two passes: first
+// w_i = sum over j of e_j*A(i, j) in increasing j, then A(i, j) = A(i, j) - w_i*e_j / e(l+1).
+// The sums are split by rows, the updates by columns, so that no two threads write to the
+// same column; any split gives the same bits.
+
+// The sums w_i for rows [i0, i1), four columns per sweep over w.
+void RowSums(const RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int32_t n,
+             std::int32_t i0, std::int32_t i1, const Exec& exec) {
     for (std::int32_t i = i0; i < i1; ++i) w[i] = 0;
     std::int32_t j = l + 1;
     for (; j + 3 <= n; j += 4) {
@@ -374,10 +376,15 @@ void ReflectRows(RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int
         const Extended* aj = a[j].data();
         for (std::int32_t i = i0; i < i1; ++i) w[i] = w[i] + e[j] * aj[i];
     }
-    for (j = l + 1; j <= n; ++j) {
-        if ((j - l) % 4 == 0 && exec.stopRequested()) return;
+}
+
+// The updates of columns [j0, j1), rows l+1..m.
+void RowUpdates(RCOMat& a, const RCOVec& e, const RCOVec& w, std::int32_t l, std::int32_t m,
+                std::int32_t j0, std::int32_t j1, const Exec& exec) {
+    for (std::int32_t j = j0; j < j1; ++j) {
+        if ((j - j0) % 4 == 0 && exec.stopRequested()) return;
         Extended* aj = a[j].data();
-        for (std::int32_t i = i0; i < i1; ++i) aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
+        for (std::int32_t i = l + 1; i <= m; ++i) aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
     }
 }
 
@@ -437,10 +444,16 @@ std::int32_t Bidiagonalise(SvdWork& work) {
             }
             e[l] = -e[l];
             if (l + 1 <= m && e[l] != 0) {
-                ForBlocks(exec.pool, m - l, BlockOf(2 * (n - l), 4),
+                ForBlocks(exec.pool, m - l, BlockOf(n - l, 8),
                           [&](std::int64_t b, std::int64_t end) {
-                              ReflectRows(a, e, w, l, n, static_cast<std::int32_t>(l + 1 + b),
-                                          static_cast<std::int32_t>(l + 1 + end), exec);
+                              RowSums(a, e, w, l, n, static_cast<std::int32_t>(l + 1 + b),
+                                      static_cast<std::int32_t>(l + 1 + end), exec);
+                          });
+                if (exec.stopRequested()) return 0;
+                ForBlocks(exec.pool, n - l, BlockOf(2 * (m - l), 1),
+                          [&](std::int64_t b, std::int64_t end) {
+                              RowUpdates(a, e, w, l, m, static_cast<std::int32_t>(l + 1 + b),
+                                         static_cast<std::int32_t>(l + 1 + end), exec);
                           });
                 if (exec.stopRequested()) return 0;
             }
