@@ -172,8 +172,10 @@ bool FaultRaised() {
 }
 
 // Parallel work is split into blocks of at least this many multiply-adds (or rotated
-// elements); anything smaller stays whole on the calling thread, where handing it to another
-// thread would cost more than it saves.
+// elements), about 50 to 100 microseconds; anything smaller stays whole on the calling
+// thread, where handing it to another thread would cost more than it saves.  Measured on two
+// cores: a quarter of this slowed the SVD at n = 70 and 100 by 5 to 8 %, this size loses
+// nothing below n = 100 and gains from n = 150 on, four times it gains no more.
 constexpr std::int64_t kBlockWork = 1 << 15;
 
 // The block length for items of `itemWork` multiply-adds each, a multiple of `granule`.
