@@ -161,7 +161,7 @@ BENCHMARK(BM_SVDThreads)
     ->Args({500, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->UseRealTime()
     ->ReportAggregatesOnly(true);
 

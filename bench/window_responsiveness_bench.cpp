@@ -6,11 +6,11 @@
 //   window_responsiveness_bench [--repeat N]
 #include <QAction>
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>

@@ -168,14 +168,21 @@ bool ApplyOps(const VectorOps& ops, bool ofU, std::int64_t i0, std::int64_t i1, 
     return true;
 }
 
-// Parallel work is split into blocks of at least this many multiply-adds (or rotated
-// elements); anything smaller stays whole on the calling thread, where handing it to another
-// thread would cost more than it saves.
-constexpr std::int64_t kBlockWork = 1 << 15;
+// A parallel region of fewer than kParallelWork multiply-adds (or rotated elements) stays
+// whole on the calling thread, where handing work to another thread would cost more than it
+// saves; a larger one is split into blocks of about kBlockWork, small enough that a thread
+// arriving late still finds blocks to take and the region's end waits little for the last.
+// Measured on two cores, SVD at n = 40 to 200: regions from 2^13 on slowed n = 70 and 100 by
+// 5 to 8 %; from 2^15, 2^16 or 2^17 on no size loses and n = 150 and 200 gain 15 and 27 %.
+constexpr std::int64_t kParallelWork = 1 << 15;
+constexpr std::int64_t kBlockWork = 1 << 13;
 
-// The block length for items of `itemWork` multiply-adds each, a multiple of `granule`.
-std::int64_t BlockOf(std::int64_t itemWork, std::int64_t granule) {
-    const std::int64_t items = (kBlockWork + itemWork - 1) / std::max<std::int64_t>(1, itemWork);
+// The block length for `count` items of `itemWork` multiply-adds each, a multiple of
+// `granule`; `count` itself (one block) below kParallelWork.
+std::int64_t BlockOf(std::int64_t count, std::int64_t itemWork, std::int64_t granule) {
+    itemWork = std::max<std::int64_t>(1, itemWork);
+    if (count * itemWork < kParallelWork) return std::max<std::int64_t>(1, count);
+    const std::int64_t items = (kBlockWork + itemWork - 1) / itemWork;
     return std::max(granule, (items + granule - 1) / granule * granule);
 }
 
@@ -349,32 +356,88 @@ void ReflectColumns(RCOMat& a, const Extended* al, std::int32_t l, std::int32_t 
     ReflectColumnsInFours(a, al, l, m, j, j1, exec);
 }
 
-// Applies the row reflector e(l+1..n) to rows [i0, i1) of columns l+1..n:
-// w_i = sum over j of e_j*A(i, j) in increasing j (four columns per sweep over w), then
-// A(i, j) = A(i, j) - w_i*e_j / e(l+1).  Rows are independent, so any split over threads
-// gives the same bits.
-void ReflectRows(RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int32_t n,
-                 std::int32_t i0, std::int32_t i1, const Exec& exec) {
-    for (std::int32_t i = i0; i < i1; ++i) w[i] = 0;
+// The row reflector e(l+1..n) is applied to rows l+1..m in two passes: first
+// w_i = sum over j of e_j*A(i, j) in increasing j, then A(i, j) = A(i, j) - w_i*e_j / e(l+1).
+// The sums are split by rows, the updates by columns, so that no two threads write to the
+// same column; any split gives the same bits.
+
+// The sums w_i for rows [i0, i1), four columns per sweep.  They are formed in a buffer of
+// the block's own and copied to w at the end, so that threads summing neighbouring blocks do
+// not write to the same cache lines all along.
+void RowSums(const RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int32_t n,
+             std::int32_t i0, std::int32_t i1, const Exec& exec) {
+    const std::int32_t rows = i1 - i0;
+    RCOVec sums(static_cast<std::size_t>(rows));  // sums[r] is w_(i0+r)
+    Extended* ws = sums.data();
     std::int32_t j = l + 1;
     for (; j + 3 <= n; j += 4) {
         if (exec.stopRequested()) return;
-        const Extended* a0 = a[j].data();
-        const Extended* a1 = a[j + 1].data();
-        const Extended* a2 = a[j + 2].data();
-        const Extended* a3 = a[j + 3].data();
+        const Extended* a0 = a[j].data() + i0;
+        const Extended* a1 = a[j + 1].data() + i0;
+        const Extended* a2 = a[j + 2].data() + i0;
+        const Extended* a3 = a[j + 3].data() + i0;
         const Extended e0 = e[j], e1 = e[j + 1], e2 = e[j + 2], e3 = e[j + 3];
-        for (std::int32_t i = i0; i < i1; ++i)
-            w[i] = (((w[i] + e0 * a0[i]) + e1 * a1[i]) + e2 * a2[i]) + e3 * a3[i];
+        for (std::int32_t r = 0; r < rows; ++r)
+            ws[r] = (((ws[r] + e0 * a0[r]) + e1 * a1[r]) + e2 * a2[r]) + e3 * a3[r];
     }
     for (; j <= n; ++j) {
-        const Extended* aj = a[j].data();
-        for (std::int32_t i = i0; i < i1; ++i) w[i] = w[i] + e[j] * aj[i];
+        const Extended* aj = a[j].data() + i0;
+        for (std::int32_t r = 0; r < rows; ++r) ws[r] = ws[r] + e[j] * aj[r];
     }
-    for (j = l + 1; j <= n; ++j) {
-        if ((j - l) % 4 == 0 && exec.stopRequested()) return;
+    std::copy(sums.begin(), sums.end(), w.begin() + i0);
+}
+
+// The updates of columns [j0, j1), rows l+1..m.
+void RowUpdates(RCOMat& a, const RCOVec& e, const RCOVec& w, std::int32_t l, std::int32_t m,
+                std::int32_t j0, std::int32_t j1, const Exec& exec) {
+    for (std::int32_t j = j0; j < j1; ++j) {
+        if ((j - j0) % 4 == 0 && exec.stopRequested()) return;
         Extended* aj = a[j].data();
-        for (std::int32_t i = i0; i < i1; ++i) aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
+        for (std::int32_t i = l + 1; i <= m; ++i) aj[i] = aj[i] - w[i] * e[j] / e[l + 1];
+    }
+}
+
+// The row reflector of step l and the column reflector of step l+1 (held in ak = column l+1,
+// rows l+1..m) on columns [j0, j1), two at a time: in one pass the row update of each element
+// and, right after it, its term of the column reflector's sum; in a second pass the column
+// update.  Every element sees the operations of RowUpdates and then of ReflectColumns, in
+// their order, with one pass over the columns less.
+void UpdateAndReflectColumns(RCOMat& a, const RCOVec& e, const RCOVec& w, const Extended* ak,
+                             std::int32_t l, std::int32_t m, std::int32_t j0, std::int32_t j1,
+                             const Exec& exec) {
+    const std::int32_t k = l + 1;
+    std::int32_t j = j0;
+    for (; j + 2 <= j1; j += 2) {
+        if (exec.stopRequested()) return;
+        Extended* a0 = a[j].data();
+        Extended* a1 = a[j + 1].data();
+        const Extended e0 = e[j], e1 = e[j + 1];
+        Extended sum0 = 0, sum1 = 0;
+        for (std::int32_t i = k; i <= m; ++i) {
+            const Extended v0 = a0[i] - w[i] * e0 / e[k];
+            const Extended v1 = a1[i] - w[i] * e1 / e[k];
+            a0[i] = v0;
+            a1[i] = v1;
+            sum0 = sum0 + ak[i] * v0;
+            sum1 = sum1 + ak[i] * v1;
+        }
+        const Extended t0 = -sum0 / ak[k], t1 = -sum1 / ak[k];
+        for (std::int32_t i = k; i <= m; ++i) {
+            const Extended aki = ak[i];
+            a0[i] = a0[i] + t0 * aki;
+            a1[i] = a1[i] + t1 * aki;
+        }
+    }
+    for (; j < j1; ++j) {
+        Extended* aj = a[j].data();
+        Extended sum = 0;
+        for (std::int32_t i = k; i <= m; ++i) {
+            const Extended v = aj[i] - w[i] * e[j] / e[k];
+            aj[i] = v;
+            sum = sum + ak[i] * v;
+        }
+        const Extended t = -sum / ak[k];
+        for (std::int32_t i = k; i <= m; ++i) aj[i] = aj[i] + t * ak[i];
     }
 }
 
@@ -385,38 +448,53 @@ void ReflectRows(RCOMat& a, const RCOVec& e, RCOVec& w, std::int32_t l, std::int
 //       which generates U; column l of V (rows l+1..n), l = 1..nrt: the l-th row reflector,
 //       which generates V.  a is overwritten.
 // Cost: with k = min(m, n) and K = max(m, n), about 2*K*k^2 - 2*k^3/3 multiply-adds, a
-//       quarter of them followed by a division.  Each reflector is applied in blocks of
-//       columns (rows for the row reflector) over the pool.
+//       quarter of them followed by a division.  Two parallel regions per step: the row
+//       reflector's sums over blocks of rows, then its updates over blocks of columns
+//       together with the next step's column reflector (the first step's column reflector
+//       has a region of its own).
+// The column reflector of column l (rows l..m): s(l) and the scaled column, in place.
+void FormColumnReflector(SvdWork& work, std::int32_t l) {
+    RCOVec& s = work.s;
+    Extended* al = work.a[SvdWork::Count(l)].data();
+    Extended sum = 0;
+    for (std::int32_t i = l; i <= work.m; ++i) sum = sum + al[i] * al[i];
+    s[l] = std::sqrt(sum);
+    if (s[l] != 0) {
+        if (al[l] != 0) s[l] = al[l] < 0 ? -std::fabs(s[l]) : std::fabs(s[l]);
+        for (std::int32_t i = l; i <= work.m; ++i) al[i] = al[i] / s[l];
+        al[l] = al[l] + 1;
+    }
+    s[l] = -s[l];
+}
+
 std::int32_t Bidiagonalise(SvdWork& work) {
     const std::int32_t m = work.m, n = work.n, nct = work.nct, nrt = work.nrt;
     RCOVec &s = work.s, &e = work.e, &w = work.w;
     RCOMat& a = work.a;
     const Exec& exec = work.exec;
     const std::int32_t lu = std::max(nct, nrt);
+    const auto at = [](std::int32_t first, std::int64_t offset) {
+        return static_cast<std::int32_t>(first + offset);
+    };
+    // Set when the previous step has already formed this step's column reflector and applied
+    // it together with its own row reflector.
+    bool columnDone = false;
     for (std::int32_t l = 1; l <= lu; ++l) {
         if (exec.stopRequested()) return 0;
         Extended* al = a[l].data();
-        // Column reflector of column l (rows l..m).
-        if (l <= nct) {
-            Extended sum = 0;
-            for (std::int32_t i = l; i <= m; ++i) sum = sum + al[i] * al[i];
-            s[l] = std::sqrt(sum);
-            if (s[l] != 0) {
-                if (al[l] != 0) s[l] = al[l] < 0 ? -std::fabs(s[l]) : std::fabs(s[l]);
-                for (std::int32_t i = l; i <= m; ++i) al[i] = al[i] / s[l];
-                al[l] = al[l] + 1;
+        // Column reflector of column l (rows l..m), applied to the columns right of l.
+        if (!columnDone) {
+            if (l <= nct) FormColumnReflector(work, l);
+            if (l <= nct && s[l] != 0 && l < n) {
+                ForBlocks(exec.pool, n - l, BlockOf(n - l, 2 * (m - l + 1), 4),
+                          [&](std::int64_t b, std::int64_t end) {
+                              ReflectColumns(a, al, l, m, at(l + 1, b), at(l + 1, end), exec);
+                          });
+                if (exec.stopRequested()) return 0;
             }
-            s[l] = -s[l];
         }
-        // Apply it to the columns right of l, and pick up row l.
-        if (l <= nct && s[l] != 0 && l < n) {
-            ForBlocks(exec.pool, n - l, BlockOf(2 * (m - l + 1), 4),
-                      [&](std::int64_t b, std::int64_t end) {
-                          ReflectColumns(a, al, l, m, static_cast<std::int32_t>(l + 1 + b),
-                                         static_cast<std::int32_t>(l + 1 + end), exec);
-                      });
-            if (exec.stopRequested()) return 0;
-        }
+        columnDone = false;
+        // Pick up row l.
         for (std::int32_t j = l + 1; j <= n; ++j) e[j] = a[j][l];
         if (l <= nct && work.Vectors()) {
             Extended* ul = work.Ucol(l);
@@ -434,11 +512,38 @@ std::int32_t Bidiagonalise(SvdWork& work) {
             }
             e[l] = -e[l];
             if (l + 1 <= m && e[l] != 0) {
-                ForBlocks(exec.pool, m - l, BlockOf(2 * (n - l), 4),
+                ForBlocks(exec.pool, m - l, BlockOf(m - l, n - l, 8),
                           [&](std::int64_t b, std::int64_t end) {
-                              ReflectRows(a, e, w, l, n, static_cast<std::int32_t>(l + 1 + b),
-                                          static_cast<std::int32_t>(l + 1 + end), exec);
+                              RowSums(a, e, w, l, n, at(l + 1, b), at(l + 1, end), exec);
                           });
+                if (exec.stopRequested()) return 0;
+                const std::int32_t k = l + 1;
+                if (k <= nct) {
+                    // Column k takes its row update alone and becomes the next column
+                    // reflector; the columns right of it take the row update and that
+                    // reflector in one region.
+                    RowUpdates(a, e, w, l, m, k, k + 1, exec);
+                    FormColumnReflector(work, k);
+                    columnDone = true;
+                    const Extended* ak = a[k].data();
+                    const bool reflect = s[k] != 0;
+                    if (k < n) {
+                        ForBlocks(exec.pool, n - k, BlockOf(n - k, 4 * (m - l), 2),
+                                  [&](std::int64_t b, std::int64_t end) {
+                                      if (reflect)
+                                          UpdateAndReflectColumns(a, e, w, ak, l, m, at(k + 1, b),
+                                                                  at(k + 1, end), exec);
+                                      else
+                                          RowUpdates(a, e, w, l, m, at(k + 1, b), at(k + 1, end),
+                                                     exec);
+                                  });
+                    }
+                } else {
+                    ForBlocks(exec.pool, n - l, BlockOf(n - l, 2 * (m - l), 1),
+                              [&](std::int64_t b, std::int64_t end) {
+                                  RowUpdates(a, e, w, l, m, at(l + 1, b), at(l + 1, end), exec);
+                              });
+                }
                 if (exec.stopRequested()) return 0;
             }
             if (work.Vectors()) {
@@ -510,7 +615,7 @@ bool GenerateU(SvdWork& work) {
         Extended* ul = work.Ucol(l);
         if (work.s[l] != 0) {
             if (l < ncu) {
-                ForBlocks(exec.pool, ncu - l, BlockOf(2 * (m - l + 1), 1),
+                ForBlocks(exec.pool, ncu - l, BlockOf(ncu - l, 2 * (m - l + 1), 1),
                           [&](std::int64_t b, std::int64_t end) {
                               ReflectGenerated(
                                   ul, [&work](std::int32_t j) { return work.Ucol(j); }, l - 1, m,
@@ -543,7 +648,7 @@ bool GenerateV(SvdWork& work) {
         Extended* vl = work.Vcol(l);
         if (l <= nrt && work.e[l] != 0) {
             // Rows l+1..n of V are entries l..n-1 of its stored columns.
-            ForBlocks(exec.pool, n - l, BlockOf(2 * (n - l), 1),
+            ForBlocks(exec.pool, n - l, BlockOf(n - l, 2 * (n - l), 1),
                       [&](std::int64_t b, std::int64_t end) {
                           ReflectGenerated(
                               vl, [&work](std::int32_t j) { return work.Vcol(j); }, l, n,
@@ -584,16 +689,17 @@ bool Flush(SvdWork& work) {
         kRowBlockBytes / (static_cast<std::int64_t>(sizeof(Extended)) * widest) / 2 * 2, 2, 256);
     const auto rowWork = static_cast<std::int64_t>(3 * ops.rotations.size());
     const Exec& exec = work.exec;
-    ForBlocks(
-        exec.pool, nv + nu, BlockOf(rowWork, cacheRows), [&](std::int64_t b, std::int64_t end) {
-            for (std::int64_t sub = b; sub < end;) {
-                const bool ofU = sub >= nv;
-                const std::int64_t offset = ofU ? nv : 0;
-                const std::int64_t last = std::min(ofU ? end : std::min(end, nv), sub + cacheRows);
-                if (!ApplyOps(ops, ofU, sub - offset, last - offset, exec)) return;
-                sub = last;
-            }
-        });
+    ForBlocks(exec.pool, nv + nu, BlockOf(nv + nu, rowWork, cacheRows),
+              [&](std::int64_t b, std::int64_t end) {
+                  for (std::int64_t sub = b; sub < end;) {
+                      const bool ofU = sub >= nv;
+                      const std::int64_t offset = ofU ? nv : 0;
+                      const std::int64_t last =
+                          std::min(ofU ? end : std::min(end, nv), sub + cacheRows);
+                      if (!ApplyOps(ops, ofU, sub - offset, last - offset, exec)) return;
+                      sub = last;
+                  }
+              });
     ops.ops.clear();
     ops.rotations.clear();
     ops.cols.clear();

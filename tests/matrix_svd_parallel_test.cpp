@@ -65,7 +65,7 @@ Decomposition Values(const RCOMat& A, const Exec& exec) {
 std::vector<std::pair<std::string, RCOMat>> Inputs() {
     std::vector<std::pair<std::string, RCOMat>> in;
     std::mt19937_64 rng(0xb10c5);
-    in.emplace_back("random 150x150", qm_test::Random(rng, 150, 150));
+    in.emplace_back("random 200x190", qm_test::Random(rng, 200, 190));
     in.emplace_back("random 300x64", qm_test::Random(rng, 300, 64));
     in.emplace_back("random 64x300", qm_test::Random(rng, 64, 300));
     for (Kind k : {Kind::Graded, Kind::RankDeficient, Kind::IllConditioned, Kind::Identity})
