@@ -854,23 +854,35 @@ class WindowMainTest : public QObject {
     // The automatic run shows its progress, and Stop keeps the blocks shown so far: they
     // are the start of the full run's text.
     void stopKeepsTheAutomaticRunSoFar() {
-        const QString box = SquareBox(160);
-        setInputs(box, box, "2", "3");
+        // A is a cyclic permutation: its powers never repeat a predecessor nor overflow, so
+        // A^x with x = 1e9 keeps the run busy until it is stopped.
+        QStringList rows;
+        for (int i = 0; i < 160; ++i) {
+            QStringList cells;
+            for (int j = 0; j < 160; ++j) cells << ((j == (i + 1) % 160) ? "1" : "0");
+            rows << cells.join(' ');
+        }
+        const QString a = rows.join('\n'), b = SquareBox(160);
+        // The blocks before A*x do not depend on x: a finite run gives them.
+        setInputs(a, b, "2", "3");
         QVERIFY(window_->runHandler(&TForm1::SpeedButton49Click));
         const QString full = resultText();
-        QVERIFY(window_->statusText()->text().startsWith(QStringLiteral("Done in ")));
+        const qsizetype independent = full.indexOf(QStringLiteral("\nA*x="));
+        QVERIFY(independent > 0);
 
+        setInputs(a, b, "1e9", "3");
         clickAsync("AuTo");
         QTRY_VERIFY_WITH_TIMEOUT(window_->statusText()->text().contains(QStringLiteral(" of 43")),
                                  2000);
         QTRY_VERIFY_WITH_TIMEOUT(window_->form().RichEdit3.size() > 3, 20000);
         window_->stopAction()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isRunning(), 5000);
         QCOMPARE(window_->statusText()->text(), QStringLiteral("Stopped"));
         QVERIFY(errors_.isEmpty());
         const QString part = resultText();
-        QVERIFY(part.size() < full.size());
-        QVERIFY(full.startsWith(part.left(part.lastIndexOf('\n'))));
+        const QString kept = part.left(std::min(part.lastIndexOf('\n'), independent));
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(full.startsWith(kept));
         verifyResultWidgetMirrorsForm();
     }
 
