@@ -57,8 +57,8 @@ dpkg-deb -x "$deb" "$work/root"
 root="$work/root"
 
 for size in 16 22 24 32 48 64 128 256; do
-  file "$root/usr/share/icons/hicolor/${size}x${size}/apps/quillmark.png" |
-    grep -q "PNG image data, $size x $size" || fail "icon ${size}x${size} has another size"
+  grep -q "PNG image data, $size x $size" <<<"$(file "$root/usr/share/icons/hicolor/${size}x${size}/apps/quillmark.png")" ||
+    fail "icon ${size}x${size} has another size"
 done
 for page in quillmark quillmark-cli; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)"
@@ -67,9 +67,11 @@ done
 
 # ---- every library the programs load comes from a declared package ----
 for exe in quillmark quillmark-cli; do
-  file "$root/usr/bin/$exe" | grep -q ', stripped' || fail "$exe is not stripped"
+  grep -q ', stripped' <<<"$(file "$root/usr/bin/$exe")" || fail "$exe is not stripped"
   for soname in $(objdump -p "$root/usr/bin/$exe" | awk '/NEEDED/ {print $2}'); do
-    path="$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ {print $NF; exit}')"
+    # awk reads to the end: leaving early would kill ldconfig with SIGPIPE, which pipefail
+    # and set -e turn into a failed check.
+    path="$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ && !found {print $NF; found = 1}')"
     [ -n "$path" ] || { fail "$exe needs $soname, which no installed package provides"; continue; }
     owner="$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)"
     package="${owner%%:*}"
