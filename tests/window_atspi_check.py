@@ -32,12 +32,36 @@ def skip(reason):
     sys.exit(SKIP)
 
 
+def start_x_server():
+    """Starts a private Xvfb on a display number it picks itself (-displayfd), so runs in
+    parallel never race for one number, and returns (process, display) once it accepts
+    clients.  Retries twice: a loaded machine can be slow to bring a server up."""
+    errors = ""
+    for _ in range(3):
+        read_end, write_end = os.pipe()
+        log = tempfile.TemporaryFile()
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                 "-screen", "0", "800x620x24"],
+                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()  # written once the server is ready
+        if number.isdigit() and proc.poll() is None:
+            return proc, f":{number}"
+        proc.kill()
+        proc.wait()
+        log.seek(0)
+        errors = log.read().decode(errors="replace")
+        time.sleep(1.0)
+    print(f"FAIL: the virtual X server did not start:\n{errors}")
+    sys.exit(1)
+
+
 def outer(program):
     """Runs this script again inside a private D-Bus session on a virtual X server."""
-    for tool in ("dbus-run-session", "xvfb-run"):
+    for tool in ("dbus-run-session", "Xvfb"):
         if shutil.which(tool) is None:
             skip(f"{tool} is not installed (Debian packages dbus, xvfb)")
-    env = dict(os.environ, **{INNER: "1"})
     # The bindings come with the system's Python; another Python on the path may lack them.
     python = sys.executable
     try:
@@ -45,9 +69,16 @@ def outer(program):
     except ImportError:
         if os.access("/usr/bin/python3", os.X_OK):
             python = "/usr/bin/python3"
-    cmd = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 800x620x24",
-           python, os.path.abspath(__file__), program]
-    sys.exit(subprocess.run(cmd, env=env).returncode)
+    server, display = start_x_server()
+    env = dict(os.environ, **{INNER: "1"}, DISPLAY=display)
+    env.pop("XAUTHORITY", None)
+    cmd = ["dbus-run-session", "--", python, os.path.abspath(__file__), program]
+    try:
+        status = subprocess.run(cmd, env=env).returncode
+    finally:
+        server.terminate()
+        server.wait()
+    sys.exit(status)
 
 
 def start_accessibility_bus():
@@ -63,6 +94,15 @@ def start_accessibility_bus():
     if proc.poll() is not None:
         skip("the accessibility bus did not start")
     return proc
+
+
+def stop_program(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 def find_application(pyatspi, names, seconds):
@@ -105,19 +145,32 @@ def inner(program):
         skip(f"the AT-SPI Python bindings are missing (Debian package python3-pyatspi): {e}")
 
     bus = start_accessibility_bus()
+    try:
+        # Reaching the desktop starts the registry; the window registers with it at start,
+        # so the registry must answer before the window starts.
+        pyatspi.Registry.getDesktop(0)
+    except Exception as e:  # the registry is not reachable on this bus
+        bus.terminate()
+        skip(f"the accessibility registry cannot be reached: {e}")
     work = tempfile.mkdtemp(prefix="quillmark-atspi-")
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                QT_QPA_PLATFORM="xcb", QUILLMARK_DATA_DIR=work)
-    app_proc = subprocess.Popen([program], env=env)
+    app_proc = None
     failures = []
     try:
-        try:
-            pyatspi.Registry.getDesktop(0)
-        except Exception as e:  # the registry is not reachable on this bus
-            skip(f"the accessibility registry cannot be reached: {e}")
-        app = find_application(pyatspi, {"Quillmark", "quillmark"}, 20)
+        # A loaded machine (a sanitized build beside other tests) can be slow to bring the
+        # window and its bridge up: one more start before giving up.
+        for _ in range(2):
+            if app_proc is not None:
+                stop_program(app_proc)
+            app_proc = subprocess.Popen([program], env=env)
+            app = find_application(pyatspi, {"Quillmark", "quillmark"}, 30)
+            if app is not None:
+                break
         if app is None:
-            print("FAIL: quillmark did not appear on the accessibility bus")
+            ended = app_proc.poll()
+            state = "is still running" if ended is None else f"ended with status {ended}"
+            print(f"FAIL: quillmark did not appear on the accessibility bus (it {state})")
             return 1
 
         control_roles = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON,
@@ -197,11 +250,8 @@ def inner(program):
             print("PASS: every control named, no duplicates, all focusable, result announced")
         return 1 if failures else 0
     finally:
-        app_proc.terminate()
-        try:
-            app_proc.wait(10)
-        except subprocess.TimeoutExpired:
-            app_proc.kill()
+        if app_proc is not None:
+            stop_program(app_proc)
         bus.terminate()
         shutil.rmtree(work, ignore_errors=True)
 
