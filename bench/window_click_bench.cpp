@@ -18,6 +18,7 @@
 #include <string>
 
 #include "main_window.h"
+#include "result_view.h"
 
 namespace {
 

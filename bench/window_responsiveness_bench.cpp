@@ -11,15 +11,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
 #include "main_window.h"
+#include "result_view.h"
 
 namespace {
 
@@ -34,6 +38,47 @@ QString RandomMatrixText(int n, unsigned seed) {
         }
     return text;
 }
+
+// Notes the slowest single event the window's thread handles, with its type and receiver:
+// when the event loop stalls, this says which event took the time.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        // Only the window's thread is timed (and only it touches the counters below).
+        if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        if (depth_++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        // The receiver may be gone after its event (a deferred delete): name it first.
+        const QString kind = QStringLiteral("%1 to %2").arg(type).arg(
+            QString::fromLatin1(receiver->metaObject()->className()));
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = clock.nsecsElapsed();
+        busyNs += ns;
+        ++events;
+        byKind[kind] += ns;
+        if (ns > slowestNs) {
+            slowestNs = ns;
+            slowest = kind;
+        }
+        --depth_;
+        return handled;
+    }
+    qint64 slowestNs = 0;
+    QString slowest;
+    qint64 busyNs = 0;  // time inside events since the last reset
+    int events = 0;
+    std::map<QString, qint64> byKind;  // time per event type and receiver class
+
+private:
+    int depth_ = 0;
+};
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -58,14 +103,24 @@ double LongestStall(MainWindow& w, const char* command) {
     qint64 last = 0, longest = 0;
     QTimer tick;
     tick.setInterval(5);
+    auto* app = static_cast<TimingApplication*>(QCoreApplication::instance());
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (now - last > longest && std::getenv("QUILLMARK_BENCH_SLOWEST"))
+            std::fprintf(stderr, "gap %.1f ms: %d events took %.1f ms\n",
+                         static_cast<double>(now - last) / 1e6, app->events,
+                         static_cast<double>(app->busyNs) / 1e6);
+        app->busyNs = 0;
+        app->events = 0;
         longest = std::max(longest, now - last);
         last = now;
     });
     tick.start();
     last = clock.nsecsElapsed();
     w.commandButton(command)->click();
+    if (std::getenv("QUILLMARK_BENCH_SLOWEST"))
+        std::fprintf(stderr, "click handled in %.1f ms\n",
+                     static_cast<double>(clock.nsecsElapsed() - last) / 1e6);
     WaitIdle(w);
     QApplication::processEvents();
     return static_cast<double>(longest) / 1e6;
@@ -92,7 +147,7 @@ double ClickToFirstLine(MainWindow& w) {
     QElapsedTimer clock;
     clock.start();
     w.commandButton("AuTo")->click();
-    while (w.resultBox()->document()->isEmpty())
+    while (w.resultBox()->isEmpty())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     WaitIdle(w);
@@ -109,7 +164,7 @@ int main(int argc, char** argv) {
     // The benchmark's boxes and results must not replace the user's kept work.
     QTemporaryDir work;
     qputenv("QUILLMARK_DATA_DIR", work.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     MainWindow w;
     w.show();
     const QString a400 = RandomMatrixText(400, 1), b400 = RandomMatrixText(400, 2);
@@ -118,7 +173,17 @@ int main(int argc, char** argv) {
     std::vector<double> stall, stopAuto, stopSvd, stopPower, first;
     for (int r = 0; r < repeat; ++r) {
         SetInputs(w, a400, b400, "3");
+        app.slowestNs = 0;
         stall.push_back(LongestStall(w, "AuTo"));
+        if (std::getenv("QUILLMARK_BENCH_SLOWEST"))
+            std::fprintf(stderr, "slowest event during AuTo 400: %.1f ms, event %s\n",
+                         static_cast<double>(app.slowestNs) / 1e6, qPrintable(app.slowest));
+        if (std::getenv("QUILLMARK_BENCH_SLOWEST"))
+            for (const auto& [kind, ns] : app.byKind)
+                if (ns > 5'000'000)
+                    std::fprintf(stderr, "  %s: %.1f ms\n", qPrintable(kind),
+                                 static_cast<double>(ns) / 1e6);
+        app.byKind.clear();
         stopAuto.push_back(StopToIdle(w, "AuTo", 1000));
         stopSvd.push_back(StopToIdle(w, "Svd(A)", 300));
         SetInputs(w, "0 -1\n1 0", "1", "1e9");

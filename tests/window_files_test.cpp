@@ -28,10 +28,9 @@ namespace {
 const QString kIdentity = QStringLiteral("1 0 0\n0 1 0\n0 0 1");
 
 // The text cursor of `box` on the start of line `line`.
-void PutCursorOnLine(QPlainTextEdit* box, std::size_t line) {
-    const QTextBlock block = box->document()->findBlockByNumber(static_cast<int>(line));
-    QVERIFY(block.isValid());
-    box->setTextCursor(QTextCursor(block));
+void PutCursorOnLine(ResultView* box, std::size_t line) {
+    QVERIFY(line < box->lineCount());
+    box->setCursorPosition({line, 0});
 }
 
 // The result a command gives on a form of its own, as the batch tool would compute it.
@@ -372,7 +371,7 @@ class WindowFilesTest : public QObject {
         const auto& second = w()->resultRecords()[1];
         QCOMPARE(first.firstLine, std::size_t{0});
         QCOMPARE(second.firstLine, first.firstLine + first.lineCount);
-        QPlainTextEdit* r = w()->resultBox();
+        ResultView* r = w()->resultBox();
         // Every line of the first result, its blank last line included, copies it.
         for (std::size_t line = 0; line < first.lineCount; ++line) {
             PutCursorOnLine(r, line);
@@ -383,8 +382,7 @@ class WindowFilesTest : public QObject {
 
         // The menu opened over the first result copies it, wherever the text cursor is.
         QMenu* menu = w()->boxMenu(r);
-        const QTextBlock block = r->document()->findBlockByNumber(1);
-        const QPoint over = r->cursorRect(QTextCursor(block)).center();
+        const QPoint over = r->rectOf({1, 0}).center();
         emit r->customContextMenuRequested(over);
         QVERIFY(w()->copyResultAsMenu()->isEnabled());
         QCOMPARE(copyAs(ExportFormat::Octave, false), QStringLiteral("[1 2; 3 4]\n"));
@@ -424,14 +422,14 @@ class WindowFilesTest : public QObject {
         QCOMPARE(records.size(), kAutoRunCount - 1);
         // Each record's first line is its label line, and the records tile the box but for
         // the lines of A./B, which shows an error line in place of a result.
-        const QTextDocument* doc = w()->resultBox()->document();
+        const ResultView* r = w()->resultBox();
         std::size_t next = 0;
         QStringList gaps;
         for (const auto& rec : records) {
             if (rec.firstLine != next)
-                gaps << doc->findBlockByNumber(static_cast<int>(next)).text();
+                gaps << r->lineText(next);
             QVERIFY(rec.firstLine >= next);
-            QCOMPARE(doc->findBlockByNumber(static_cast<int>(rec.firstLine)).text(),
+            QCOMPARE(r->lineText(rec.firstLine),
                      QString::fromStdString(rec.label) + "=");
             next = rec.firstLine + rec.lineCount;
         }

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -203,9 +204,10 @@ class WindowMainTest : public QObject {
         QVERIFY(window_->form().RichEdit3.empty());
         QVERIFY(window_->resultBox()->isReadOnly());
         QVERIFY(!window_->matrixABox()->isReadOnly());
-        for (QPlainTextEdit* box :
-             {window_->matrixABox(), window_->matrixBBox(), window_->resultBox()}) {
+        for (QPlainTextEdit* box : {window_->matrixABox(), window_->matrixBBox()})
             QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
+        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{
+                 window_->matrixABox(), window_->matrixBBox(), window_->resultBox()}) {
             QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         }
@@ -433,20 +435,22 @@ class WindowMainTest : public QObject {
         QCOMPARE(FormLines(window_->form().RichEdit3), cli.lines);
     }
 
-    // The Result box grows by one insertion at its end per click: the text before it is
-    // never touched again, however many lines a command prints.
-    void newLinesAreOneInsertionAtTheEnd() {
+    // A click adds its lines at the end of the Result box: the text before stays, the caret
+    // goes to the new end and the view scrolls down to it.
+    void newLinesGoAtTheEnd() {
         setInputs("1 2 3\n4 5 6\n7 8 10", "1", "1", "3");
+        for (int i = 0; i < 12; ++i) clickCommand("A");
+        ResultView* r = window_->resultBox();
+        const QString before = r->toPlainText();
+        const std::size_t lines = r->lineCount();
+        r->setCursorPosition({0, 1});
         clickCommand("A");
-        QTextDocument* doc = window_->resultBox()->document();
-        const int before = doc->characterCount();
-        const QString firstLine = doc->firstBlock().text();
-        QSignalSpy changes(doc, &QTextDocument::contentsChange);
-        clickCommand("A");
-        QCOMPARE(changes.count(), 1);
-        QCOMPARE(changes.at(0).at(0).toInt(), before - 1);  // position: the old end
-        QCOMPARE(changes.at(0).at(1).toInt(), 0);           // nothing removed
-        QCOMPARE(doc->firstBlock().text(), firstLine);
+        QVERIFY(r->lineCount() > lines);
+        QVERIFY(r->toPlainText().startsWith(before));
+        const std::size_t last = r->lineCount() - 1;
+        QVERIFY((r->cursorPosition() == ResultView::Position{last, r->lineLength(last)}));
+        QVERIFY(r->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(r->verticalScrollBar()->value(), r->verticalScrollBar()->maximum());
         verifyResultWidgetMirrorsForm();
     }
 
@@ -634,7 +638,7 @@ class WindowMainTest : public QObject {
         QFETCH(QString, box);
         QFETCH(QStringList, items);
         QFETCH(bool, pasteEnabled);
-        const auto* edit = window_->findChild<QPlainTextEdit*>(box);
+        auto* edit = window_->findChild<QAbstractScrollArea*>(box);
         QMenu* menu = window_->boxMenu(edit);
         QVERIFY(menu != nullptr);
         QCOMPARE(MenuItems(menu), items);
@@ -642,7 +646,7 @@ class WindowMainTest : public QObject {
         // The right mouse button opens it.
         QCOMPARE(edit->contextMenuPolicy(), Qt::CustomContextMenu);
         QSignalSpy shown(menu, &QMenu::aboutToShow);
-        emit const_cast<QPlainTextEdit*>(edit)->customContextMenuRequested(QPoint(5, 5));
+        emit edit->customContextMenuRequested(QPoint(5, 5));
         QCOMPARE(shown.count(), 1);
         menu->close();
     }
@@ -658,12 +662,16 @@ class WindowMainTest : public QObject {
         QFETCH(QString, box);
         clickCommand("A");
         QMap<QString, QString> before;
+        auto text = [&](const QString& name) {
+            if (name == QLatin1String("RichEdit3")) return window_->resultBox()->toPlainText();
+            return window_->findChild<QPlainTextEdit*>(name)->toPlainText();
+        };
         for (const char* name : {"RichEdit1", "RichEdit2", "RichEdit3"})
-            before[name] = window_->findChild<QPlainTextEdit*>(name)->toPlainText();
-        auto* edit = window_->findChild<QPlainTextEdit*>(box);
+            before[name] = text(name);
+        auto* edit = window_->findChild<QAbstractScrollArea*>(box);
         MenuItem(window_->boxMenu(edit), "Clear")->trigger();
         for (const char* name : {"RichEdit1", "RichEdit2", "RichEdit3"}) {
-            const QString now = window_->findChild<QPlainTextEdit*>(name)->toPlainText();
+            const QString now = text(name);
             QCOMPARE(now, name == box ? QString() : before[name]);
         }
         verifyResultWidgetMirrorsForm();  // the Result box's Clear empties the form's too
@@ -690,7 +698,7 @@ class WindowMainTest : public QObject {
         QCOMPARE(b->toPlainText(), QStringLiteral("7 8 9\n0 1 0\n0 0 1"));
         // Copy from the Result box; pasting into it is refused.
         clickCommand("B");
-        QPlainTextEdit* r = window_->resultBox();
+        ResultView* r = window_->resultBox();
         r->selectAll();
         MenuItem(window_->boxMenu(r), "Copy")->trigger();
         QCOMPARE(clipboard->text(), resultText());
@@ -698,7 +706,7 @@ class WindowMainTest : public QObject {
         QAction* paste = MenuItem(window_->boxMenu(r), "Paste");
         QVERIFY(!paste->isEnabled());
         paste->trigger();
-        r->paste();
+        QTest::keyClick(r, Qt::Key_V, Qt::ControlModifier);  // and the key does nothing
         QCOMPARE(resultText(), result);
         verifyResultWidgetMirrorsForm();
     }

@@ -39,6 +39,7 @@
 
 #include "auto_run.h"
 #include "glyphs.h"
+#include "result_view.h"
 #include "result_file.h"
 #include "thread_pool.h"
 
@@ -514,22 +515,23 @@ void MainWindow::buildPanels() {
     rightPanel_ = right;
     right->setGeometry(432, 0, 337, 506);
     QGroupBox* groupR = MakeGroup(tr("Result"), "ResultGroup", right, QRect(0, 0, 337, 506));
-    richEdit3_ = MakeBox(groupR, QRect(8, 24, 321, 473), ResultFont());
+    // The Result box shows the core's Result lines themselves.
+    richEdit3_ = new ResultView(form_.RichEdit3, groupR);
+    richEdit3_->setGeometry(QRect(8, 24, 321, 473));
+    richEdit3_->setFont(ResultFont());
+    richEdit3_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    richEdit3_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    richEdit3_->setContextMenuPolicy(Qt::CustomContextMenu);
     richEdit3_->setObjectName(QStringLiteral("RichEdit3"));
     richEdit3_->setAccessibleName(tr("Result"));
-    richEdit3_->setReadOnly(true);
-    // The Result box is only appended to; an undo history of it would just cost memory.
-    richEdit3_->setUndoRedoEnabled(false);
-    // Selection and copying still work in the read-only box.
-    richEdit3_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     richEdit1_->setPlainText(JoinLines(form_.RichEdit1, 0));
     richEdit2_->setPlainText(JoinLines(form_.RichEdit2, 0));
     resetResultBox();
 
-    buildBoxMenu(richEdit1_, false);
-    buildBoxMenu(richEdit2_, false);
-    buildBoxMenu(richEdit3_, true);
+    buildBoxMenu(richEdit1_);
+    buildBoxMenu(richEdit2_);
+    buildResultMenu();
 }
 
 void MainWindow::buildStatusBar() {
@@ -590,37 +592,43 @@ QToolButton* MainWindow::makeCommandButton(const CommandInfo& command, QWidget* 
     return button;
 }
 
-void MainWindow::buildBoxMenu(QPlainTextEdit* box, bool isResult) {
+void MainWindow::buildBoxMenu(QPlainTextEdit* box) {
     auto* menu = new QMenu(box);
     menu->addAction(tr("Copy"), box, &QPlainTextEdit::copy);
-    if (isResult) buildCopyAsMenu(menu);
-    QAction* paste = menu->addAction(tr("Paste"), box, &QPlainTextEdit::paste);
-    // The read-only Result box refuses pasting.
-    paste->setEnabled(!isResult);
+    menu->addAction(tr("Paste"), box, &QPlainTextEdit::paste);
     menu->addSeparator();
-    if (isResult) {
-        menu->addAction(tr("Save"), this, &MainWindow::saveResult);
-        menu->addSeparator();
-        menu->addAction(tr("Clear"), this, &MainWindow::clearResult);
-    } else {
-        menu->addAction(tr("Clear"), box, &QPlainTextEdit::clear);
-    }
+    menu->addAction(tr("Clear"), box, &QPlainTextEdit::clear);
+    connectBoxMenu(box, menu);
+}
+
+void MainWindow::buildResultMenu() {
+    auto* menu = new QMenu(richEdit3_);
+    menu->addAction(tr("Copy"), richEdit3_, &ResultView::copy);
+    buildCopyAsMenu(menu);
+    // The read-only Result box refuses pasting.
+    menu->addAction(tr("Paste"))->setEnabled(false);
+    menu->addSeparator();
+    menu->addAction(tr("Save"), this, &MainWindow::saveResult);
+    menu->addSeparator();
+    menu->addAction(tr("Clear"), this, &MainWindow::clearResult);
+    connectBoxMenu(richEdit3_, menu);
+    // The line under the mouse counts for the items of this menu only; a choice is handled
+    // before this queued reset runs.
+    connect(menu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { menuLine_.reset(); }); });
+}
+
+void MainWindow::connectBoxMenu(QAbstractScrollArea* box, QMenu* menu) {
     boxMenus_[box] = menu;
     connect(box, &QWidget::customContextMenuRequested, this, [this, box, menu](const QPoint& pos) {
         if (box == richEdit3_) {
             // The result to copy is the one under the mouse (from the keyboard the menu opens
-            // at the text cursor, so that is the cursor's result).
-            menuLine_ = static_cast<std::size_t>(box->cursorForPosition(pos).blockNumber());
+            // at the caret, so that is the caret's result).
+            menuLine_ = richEdit3_->positionAt(pos).line;
             copyAsMenu_->setEnabled(resultAt(*menuLine_) != nullptr);
         }
         menu->popup(box->viewport()->mapToGlobal(pos));
     });
-    if (isResult) {
-        // The line under the mouse counts for the items of this menu only; a choice is
-        // handled before this queued reset runs.
-        connect(menu, &QMenu::aboutToHide, this,
-                [this] { QTimer::singleShot(0, this, [this] { menuLine_.reset(); }); });
-    }
 }
 
 QToolButton* MainWindow::commandButton(std::string_view name) const {
@@ -628,7 +636,7 @@ QToolButton* MainWindow::commandButton(std::string_view name) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-QMenu* MainWindow::boxMenu(const QPlainTextEdit* box) const {
+QMenu* MainWindow::boxMenu(const QWidget* box) const {
     const auto it = boxMenus_.find(box);
     return it == boxMenus_.end() ? nullptr : it->second;
 }
@@ -807,11 +815,6 @@ void MainWindow::outcomeArrived(const CommandJob* job, CommandOutcome&& outcome)
 
 void MainWindow::jobFinished(const CommandJob* job, CommandJob::End end) {
     if (job == nullptr || job != job_.get()) return;
-    // The run is over once its last lines are in the Result box.
-    if (!pending_.empty()) {
-        finishPending_ = end;
-        return;
-    }
     completeJob(end);
 }
 
@@ -900,7 +903,6 @@ void MainWindow::endJobNow() {
     job_->RequestStop();
     job_->Wait();
     job_.reset();
-    finishPending_.reset();
     setRunning(false);
     if (jobIsAuto_ && form_.OnBusyChanged) form_.OnBusyChanged(false);
     statusLabel_->setText(tr("Stopped"));
@@ -971,10 +973,9 @@ void MainWindow::copyInputsToForm() {
     form_.ComboBox1 = comboBox1_->currentText().toStdString();
 }
 
-// Brings the Result widget up to date with form_.RichEdit3.  Normally a handler only adds
-// lines at the end (and completes its own label line), so the new text goes in with one
-// insertion at the end; only a handler that emptied the box first makes the whole text be
-// set again.
+// Tells the Result view that form_.RichEdit3 changed.  Normally a handler only adds lines at
+// the end (and completes its own label line), so only those are measured again; a handler
+// that emptied the box first makes the view measure every line.
 void MainWindow::showNewResultLines() {
     const Lines& lines = form_.RichEdit3;
     const bool prefixKept = !resultCleared_ && lines.size() >= shownLines_ &&
@@ -983,64 +984,16 @@ void MainWindow::showNewResultLines() {
         resetResultBox();
         return;
     }
-    std::string& text = pending_;
-    if (shownLines_ > 0) text += lines[shownLines_ - 1].substr(shownLast_.size());
-    std::size_t total = text.size();
-    for (std::size_t i = shownLines_; i < lines.size(); ++i) total += lines[i].size() + 1;
-    text.reserve(total);
-    for (std::size_t i = shownLines_; i < lines.size(); ++i) {
-        if (i > 0) text += '\n';
-        text += lines[i];
-    }
+    richEdit3_->linesChanged(shownLines_ > 0 ? shownLines_ - 1 : 0);
+    richEdit3_->moveCursorToEnd();
     shownLines_ = lines.size();
     shownLast_ = lines.empty() ? std::string() : lines.back();
-    drainPending();
-}
-
-// Moves pending text into the Result widget for at most a few milliseconds, then lets the
-// event loop run and goes on from a zero timer: a result of megabytes appears over several
-// event-loop turns instead of freezing the window while it is laid out.
-void MainWindow::drainPending() {
-    if (pending_.empty()) return;
-    constexpr std::size_t kChunk = 16 * 1024;
-    constexpr qint64 kBudgetNs = 12'000'000;
-    QElapsedTimer clock;
-    clock.start();
-    QTextCursor cursor(richEdit3_->document());
-    cursor.movePosition(QTextCursor::End);
-    std::size_t done = 0;
-    while (done < pending_.size() && clock.nsecsElapsed() < kBudgetNs) {
-        std::size_t end = std::min(pending_.size(), done + kChunk);
-        // Pieces end at a line break (or the end), so no character is ever split.
-        if (end < pending_.size()) {
-            const std::size_t nl = pending_.rfind('\n', end);
-            end = nl != std::string::npos && nl > done ? nl + 1 : pending_.find('\n', end);
-            if (end == std::string::npos) end = pending_.size();
-        }
-        cursor.insertText(
-            QString::fromUtf8(pending_.data() + done, static_cast<qsizetype>(end - done)));
-        done = end;
-    }
-    pending_.erase(0, done);
-    richEdit3_->moveCursor(QTextCursor::End);
-    richEdit3_->ensureCursorVisible();
-    if (!pending_.empty()) {
-        QTimer::singleShot(0, this, &MainWindow::drainPending);
-        return;
-    }
-    if (finishPending_) {
-        const CommandJob::End end = *finishPending_;
-        finishPending_.reset();
-        completeJob(end);
-    }
 }
 
 void MainWindow::resetResultBox() {
     const Lines& lines = form_.RichEdit3;
-    pending_.clear();
-    richEdit3_->setPlainText(JoinLines(lines, 0));
-    richEdit3_->moveCursor(QTextCursor::End);
-    richEdit3_->ensureCursorVisible();
+    richEdit3_->linesChanged(0);
+    richEdit3_->moveCursorToEnd();
     shownLines_ = lines.size();
     shownLast_ = lines.empty() ? std::string() : lines.back();
     resultCleared_ = false;

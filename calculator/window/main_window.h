@@ -27,6 +27,7 @@
 #include "commands.h"
 #include "form.h"
 #include "result_export.h"
+#include "result_view.h"
 #include "results.h"
 #include "work_store.h"
 
@@ -37,6 +38,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QAbstractScrollArea;
 class QTimer;
 class QToolButton;
 class ThreadPool;
@@ -63,13 +65,13 @@ class MainWindow : public QMainWindow {
     // ---- the widgets (tests and benchmarks drive them) ----
     QPlainTextEdit* matrixABox() const { return richEdit1_; }
     QPlainTextEdit* matrixBBox() const { return richEdit2_; }
-    QPlainTextEdit* resultBox() const { return richEdit3_; }
+    ResultView* resultBox() const { return richEdit3_; }
     QLineEdit* coefficientBox() const { return edit1_; }
     QComboBox* precisionBox() const { return comboBox1_; }
     // The button of the command whose CommandInfo::name is `name`, or nullptr.
     QToolButton* commandButton(std::string_view name) const;
     // The pop-up menu of one of the three boxes.
-    QMenu* boxMenu(const QPlainTextEdit* box) const;
+    QMenu* boxMenu(const QWidget* box) const;
     QAction* openIntoAAction() const { return openIntoAAction_; }
     QAction* openIntoBAction() const { return openIntoBAction_; }
     QAction* saveAction() const { return saveAction_; }
@@ -208,7 +210,9 @@ class MainWindow : public QMainWindow {
     void buildStatusBar();
     void buildTabOrder();
     QToolButton* makeCommandButton(const CommandInfo& command, QWidget* group);
-    void buildBoxMenu(QPlainTextEdit* box, bool isResult);
+    void buildBoxMenu(QPlainTextEdit* box);
+    void buildResultMenu();
+    void connectBoxMenu(QAbstractScrollArea* box, QMenu* menu);
     void buildCopyAsMenu(QMenu* parent);
     void openInto(QPlainTextEdit* box, const QString& title);
     // A file dropped on box A or B (`watched` is the box or its viewport); true when the
@@ -241,7 +245,6 @@ class MainWindow : public QMainWindow {
     void showProgress();
     void endJobNow();  // stops the run and waits for its threads
     void completeJob(CommandJob::End end);
-    void drainPending();
     void reportError(const QString& message);
     // Where in box A or B the text lies that made `command` end with `message`, when it is
     // a text of those boxes.
@@ -266,9 +269,6 @@ class MainWindow : public QMainWindow {
     bool lastRunOk_ = true;
     std::optional<QString> jobError_;
     std::optional<TextPlace> jobErrorPlace_;
-    // Result text not yet in the widget, and the end of a run that waits for it.
-    std::string pending_;
-    std::optional<CommandJob::End> finishPending_;
     QElapsedTimer jobClock_;
     QTimer* progressTimer_ = nullptr;
     QTimer* busyDelay_ = nullptr;
@@ -278,7 +278,7 @@ class MainWindow : public QMainWindow {
 
     QPlainTextEdit* richEdit1_ = nullptr;
     QPlainTextEdit* richEdit2_ = nullptr;
-    QPlainTextEdit* richEdit3_ = nullptr;
+    ResultView* richEdit3_ = nullptr;
     QLineEdit* edit1_ = nullptr;
     QComboBox* comboBox1_ = nullptr;
     QLabel* notice_ = nullptr;
@@ -293,7 +293,7 @@ class MainWindow : public QMainWindow {
     QAction* homepageAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     std::map<std::string, QToolButton*, std::less<>> buttons_;
-    std::map<const QPlainTextEdit*, QMenu*> boxMenus_;
+    std::map<const QWidget*, QMenu*> boxMenus_;
     QWidget* centralPanel_ = nullptr;
     QWidget* leftPanel_ = nullptr;
     QWidget* rightPanel_ = nullptr;

@@ -16,6 +16,7 @@
 
 #include "main_window.h"
 #include "matrix_io.h"
+#include "result_view.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ QAction* MainWindow::copyResultAsAction(ExportFormat format) const {
 
 void MainWindow::copyResultAs(ExportFormat format) {
     const std::size_t line =
-        menuLine_.value_or(static_cast<std::size_t>(richEdit3_->textCursor().blockNumber()));
+        menuLine_.value_or(richEdit3_->cursorPosition().line);
     const ResultRecord* record = resultAt(line);
     if (record == nullptr) {
         showNotice(tr("Nothing to copy: put the cursor into a result."));
