@@ -42,7 +42,7 @@ QString RandomMatrixText(int n, unsigned seed) {
 // Notes the slowest single event the window's thread handles, with its type and receiver:
 // when the event loop stalls, this says which event took the time.
 class TimingApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         // Only the window's thread is timed (and only it touches the counters below).
@@ -56,8 +56,9 @@ public:
         clock.start();
         const int type = event->type();
         // The receiver may be gone after its event (a deferred delete): name it first.
-        const QString kind = QStringLiteral("%1 to %2").arg(type).arg(
-            QString::fromLatin1(receiver->metaObject()->className()));
+        const QString kind = QStringLiteral("%1 to %2")
+                                 .arg(type)
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()));
         const bool handled = QApplication::notify(receiver, event);
         const qint64 ns = clock.nsecsElapsed();
         busyNs += ns;
@@ -76,7 +77,7 @@ public:
     int events = 0;
     std::map<QString, qint64> byKind;  // time per event type and receiver class
 
-private:
+  private:
     int depth_ = 0;
 };
 
@@ -147,8 +148,7 @@ double ClickToFirstLine(MainWindow& w) {
     QElapsedTimer clock;
     clock.start();
     w.commandButton("AuTo")->click();
-    while (w.resultBox()->isEmpty())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (w.resultBox()->isEmpty()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     WaitIdle(w);
     return ms;

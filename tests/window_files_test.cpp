@@ -426,11 +426,9 @@ class WindowFilesTest : public QObject {
         std::size_t next = 0;
         QStringList gaps;
         for (const auto& rec : records) {
-            if (rec.firstLine != next)
-                gaps << r->lineText(next);
+            if (rec.firstLine != next) gaps << r->lineText(next);
             QVERIFY(rec.firstLine >= next);
-            QCOMPARE(r->lineText(rec.firstLine),
-                     QString::fromStdString(rec.label) + "=");
+            QCOMPARE(r->lineText(rec.firstLine), QString::fromStdString(rec.label) + "=");
             next = rec.firstLine + rec.lineCount;
         }
         QCOMPARE(gaps, QStringList{"A./B"});

@@ -16,8 +16,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -666,8 +666,7 @@ class WindowMainTest : public QObject {
             if (name == QLatin1String("RichEdit3")) return window_->resultBox()->toPlainText();
             return window_->findChild<QPlainTextEdit*>(name)->toPlainText();
         };
-        for (const char* name : {"RichEdit1", "RichEdit2", "RichEdit3"})
-            before[name] = text(name);
+        for (const char* name : {"RichEdit1", "RichEdit2", "RichEdit3"}) before[name] = text(name);
         auto* edit = window_->findChild<QAbstractScrollArea*>(box);
         MenuItem(window_->boxMenu(edit), "Clear")->trigger();
         for (const char* name : {"RichEdit1", "RichEdit2", "RichEdit3"}) {

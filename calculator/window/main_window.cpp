@@ -39,8 +39,8 @@
 
 #include "auto_run.h"
 #include "glyphs.h"
-#include "result_view.h"
 #include "result_file.h"
+#include "result_view.h"
 #include "thread_pool.h"
 
 #ifndef QUILLMARK_HOMEPAGE

@@ -170,8 +170,7 @@ QAction* MainWindow::copyResultAsAction(ExportFormat format) const {
 }
 
 void MainWindow::copyResultAs(ExportFormat format) {
-    const std::size_t line =
-        menuLine_.value_or(richEdit3_->cursorPosition().line);
+    const std::size_t line = menuLine_.value_or(richEdit3_->cursorPosition().line);
     const ResultRecord* record = resultAt(line);
     if (record == nullptr) {
         showNotice(tr("Nothing to copy: put the cursor into a result."));

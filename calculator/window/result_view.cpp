@@ -20,7 +20,8 @@
 namespace {
 
 bool IsAscii(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Columns [begin, end) of `line`; ASCII lines (nearly all) are cut without converting the
@@ -70,9 +71,10 @@ class ResultViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
     void selection(int index, int* start, int* end) const override {
         *start = *end = 0;
         if (index != 0 || !view()->hasSelection()) return;
-        const auto [a, b] = std::minmax(view()->anchorPosition(), view()->cursorPosition());
-        *start = Offset(a);
-        *end = Offset(b);
+        const ResultView::Position anchor = view()->anchorPosition();
+        const ResultView::Position caret = view()->cursorPosition();
+        *start = Offset(std::min(anchor, caret));
+        *end = Offset(std::max(anchor, caret));
     }
     int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
@@ -146,10 +148,10 @@ void ResultView::linesChanged(std::size_t first) {
     for (std::size_t i = first; i < lines_.size(); ++i) {
         const bool ascii = IsAscii(lines_[i]);
         ascii_.push_back(ascii);
-        lengths_.push_back(ascii ? static_cast<qsizetype>(lines_[i].size())
-                                 : QString::fromUtf8(lines_[i].data(),
-                                                     static_cast<qsizetype>(lines_[i].size()))
-                                       .size());
+        lengths_.push_back(
+            ascii ? static_cast<qsizetype>(lines_[i].size())
+                  : QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()))
+                        .size());
     }
     widest_ = lengths_.empty() ? 0 : *std::max_element(lengths_.begin(), lengths_.end());
     offsetsValid_ = false;
@@ -437,8 +439,8 @@ void ResultView::paintEvent(QPaintEvent* event) {
     auto xOf = [&](qsizetype column) { return kMargin - shift + column * columnWidth_; };
 
     for (std::size_t line = static_cast<std::size_t>(first);
-         line < count() && kMargin + (static_cast<int>(line) - first) * lineHeight_ <
-                                     area.bottom() + 1;
+         line < count() &&
+         kMargin + (static_cast<int>(line) - first) * lineHeight_ < area.bottom() + 1;
          ++line) {
         const int y = kMargin + (static_cast<int>(line) - first) * lineHeight_;
         if (y + lineHeight_ <= area.top()) continue;
@@ -607,6 +609,7 @@ void ResultView::focusOutEvent(QFocusEvent* event) {
 }
 
 QVariant ResultView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    if (query == Qt::ImCursorRectangle) return QRect(viewport()->mapTo(this, cursorRect().topLeft()), cursorRect().size());
+    if (query == Qt::ImCursorRectangle)
+        return QRect(viewport()->mapTo(this, cursorRect().topLeft()), cursorRect().size());
     return QAbstractScrollArea::inputMethodQuery(query);
 }
