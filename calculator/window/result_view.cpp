@@ -259,24 +259,17 @@ void ResultView::moveCaret(Position to, bool extend) {
     ensureCursorVisible();
 }
 
-ResultView::Position ResultView::wordStart(Position p) const {
+// The run of blanks or of other characters that holds column p (the last one at the line's
+// end), as [start, end) columns.
+std::pair<qsizetype, qsizetype> ResultView::wordAround(Position p) const {
     const QString text = lineText(p.line);
-    if (text.isEmpty()) return p;
+    if (text.isEmpty()) return {p.column, p.column};
     const qsizetype at = std::min(p.column, text.size() - 1);
     const bool blank = IsBlank(text[at]);
-    qsizetype c = at;
-    while (c > 0 && IsBlank(text[c - 1]) == blank) --c;
-    return {p.line, c};
-}
-
-ResultView::Position ResultView::wordEnd(Position p) const {
-    const QString text = lineText(p.line);
-    if (text.isEmpty()) return p;
-    const qsizetype at = std::min(p.column, text.size() - 1);
-    const bool blank = IsBlank(text[at]);
-    qsizetype c = at;
-    while (c < text.size() && IsBlank(text[c]) == blank) ++c;
-    return {p.line, c};
+    qsizetype start = at, end = at;
+    while (start > 0 && IsBlank(text[start - 1]) == blank) --start;
+    while (end < text.size() && IsBlank(text[end]) == blank) ++end;
+    return {start, end};
 }
 
 // ---- geometry ----
@@ -520,7 +513,7 @@ void ResultView::keyPressEvent(QKeyEvent* event) {
             if (!extend && hasSelection() && !word) {
                 p = std::min(anchor_, caret_);
             } else if (p.column > 0) {
-                p.column = word ? wordStart({p.line, p.column - 1}).column : p.column - 1;
+                p.column = word ? wordAround({p.line, p.column - 1}).first : p.column - 1;
             } else if (p.line > 0) {
                 p = {p.line - 1, lengths_[p.line - 1]};
             }
@@ -529,7 +522,7 @@ void ResultView::keyPressEvent(QKeyEvent* event) {
             if (!extend && hasSelection() && !word) {
                 p = std::max(anchor_, caret_);
             } else if (p.column < lengths_[p.line]) {
-                p.column = word ? wordEnd(p).column : p.column + 1;
+                p.column = word ? wordAround(p).second : p.column + 1;
             } else if (p.line < last) {
                 p = {p.line + 1, 0};
             }
@@ -594,7 +587,8 @@ void ResultView::mouseReleaseEvent(QMouseEvent* event) {
 void ResultView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const Position at = positionAt(event->position().toPoint());
-    setSelection(wordStart(at), wordEnd(at));
+    const auto [start, end] = wordAround(at);
+    setSelection({at.line, start}, {at.line, end});
     copyToSelectionClipboard();
 }
 

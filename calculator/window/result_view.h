@@ -16,6 +16,7 @@
 #include <compare>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ResultView : public QAbstractScrollArea {
@@ -106,8 +107,7 @@ class ResultView : public QAbstractScrollArea {
     // Moves the caret, keeping the anchor when `extend` is set.
     void moveCaret(Position to, bool extend);
     Position clamped(Position p) const;
-    Position wordStart(Position p) const;
-    Position wordEnd(Position p) const;
+    std::pair<qsizetype, qsizetype> wordAround(Position p) const;
     int visibleLineCount() const;
     // The lines the view has measured (all of them, once the owner told of its change).
     std::size_t count() const { return std::min(lines_.size(), lengths_.size()); }
