@@ -17,6 +17,7 @@
 #include "number_format.h"
 
 #include "decimal_powers.h"
+#include "decimal_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -200,23 +201,9 @@ std::size_t PutGeneral(char* buf, const Decimal& d, char sep) {
     if (d.negative) *out++ = '-';
     const int e = d.exp10;
     if (e >= -3 && e <= 15) {
-        int used = 0;
-        if (e <= 0) {
-            *out++ = '0';
-        } else {
-            for (; used < e; ++used) *out++ = used < d.n ? d.digits[used] : '0';
-        }
-        if (used < d.n) {
-            *out++ = sep;
-            for (int z = e; z < 0; ++z) *out++ = '0';
-            for (; used < d.n; ++used) *out++ = d.digits[used];
-        }
+        out = decimal_text::PutPositional(out, d.digits, d.n, e, sep);
     } else {
-        *out++ = d.digits[0];
-        if (d.n > 1) {
-            *out++ = sep;
-            for (int i = 1; i < d.n; ++i) *out++ = d.digits[i];
-        }
+        out = decimal_text::PutMantissa(out, d.digits, d.n, sep);
         *out++ = 'E';
         const int x = e - 1;
         if (x < 0) *out++ = '-';

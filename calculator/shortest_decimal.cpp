@@ -18,6 +18,8 @@
 // with exact big integers.
 #include "shortest_decimal.h"
 
+#include "decimal_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -632,23 +634,9 @@ std::size_t ShortestDecimalTo(char* buf, Extended x, char sep) {
     }
     const int e = d.exp10;
     if (e >= -3 && e <= 16) {
-        int used = 0;
-        if (e <= 0) {
-            *out++ = '0';
-        } else {
-            for (; used < e; ++used) *out++ = used < d.n ? d.digits[used] : '0';
-        }
-        if (used < d.n) {
-            *out++ = sep;
-            for (int z = e; z < 0; ++z) *out++ = '0';
-            for (; used < d.n; ++used) *out++ = d.digits[used];
-        }
+        out = decimal_text::PutPositional(out, d.digits, d.n, e, sep);
     } else {
-        *out++ = d.digits[0];
-        if (d.n > 1) {
-            *out++ = sep;
-            for (int i = 1; i < d.n; ++i) *out++ = d.digits[i];
-        }
+        out = decimal_text::PutMantissa(out, d.digits, d.n, sep);
         out = PutExponent(out, e - 1);
     }
     return static_cast<std::size_t>(out - buf);
@@ -686,17 +674,7 @@ bool FastDecimalToExtended(std::string_view text, char sep, Extended& value) {
     }
     if (digits == 0) return false;
     int exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool exp_negative = false;
-        if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
-        const char* const exp_digits = p;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-        if (p == exp_digits) return false;
-        if (exp_negative) exponent = -exponent;
-    }
-    if (p != end) return false;
+    if (!decimal_text::ReadExponent(p, end, 100000, exponent) || p != end) return false;
     if (M == 0) {
         value = negative ? -Extended(0) : Extended(0);
         return true;

@@ -2,6 +2,7 @@
 #include "text_input.h"
 
 #include "decimal_powers.h"
+#include "decimal_text.h"
 
 #include <locale.h>
 #include <cfenv>
@@ -140,17 +141,7 @@ bool TryTextToExtended(std::string_view text, char sep, Extended& value) {
     }
     if (digits == 0) return false;
     int exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool exp_negative = false;
-        if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
-        const char* const exp_digits = p;
-        for (; p < end && IsDigit(*p); ++p)
-            if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
-        if (p == exp_digits) return false;
-        if (exp_negative) exponent = -exponent;
-    }
-    if (p != end) return false;
+    if (!decimal_text::ReadExponent(p, end, kExponentCap, exponent) || p != end) return false;
 
     if (m == 0) {
         // Only zero digits: a signed zero whatever the exponent.
