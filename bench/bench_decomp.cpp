@@ -183,10 +183,14 @@ class MedianCollector : public benchmark::ConsoleReporter {
         double perN3;  // seconds of CPU time per n^3
     };
     double perMadd = 0;
+    bool quiet = false;  // collects without printing
     std::vector<std::pair<std::string, Median>> medians;
 
+    bool ReportContext(const Context& context) override {
+        return quiet || ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        if (!quiet) ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.aggregate_name != "median") continue;
             const auto find = [&run](const char* name) {
@@ -223,29 +227,13 @@ double TimeOnPool(ThreadPool& pool, const std::function<void(const Exec&)>& work
         .count();
 }
 
-// Nanoseconds of one dependent multiply-add, median of `repeat` timings of 2^20 of them.
-double MaddNs(int repeat) {
-    const std::size_t len = 1024;
-    std::mt19937_64 rng(1);
-    std::uniform_real_distribution<double> uni(0.5, 1.0);
-    std::vector<long double> a(len), b(len);
-    for (std::size_t k = 0; k < len; ++k) a[k] = uni(rng), b[k] = uni(rng);
-    std::vector<double> ns;
-    for (int r = 0; r < repeat; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int pass = 0; pass < 1024; ++pass) {
-            benchmark::DoNotOptimize(a.data());
-            benchmark::DoNotOptimize(b.data());
-            long double s = 0;
-            for (std::size_t k = 0; k < len; ++k) s = a[k] * b[k] + s;
-            benchmark::DoNotOptimize(s);
-        }
-        ns.push_back(
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                .count() /
-            (1024.0 * len));
-    }
-    return Median(ns);
+// Nanoseconds of one dependent multiply-add: BM_X87MultiplyAdd's median, as in the tables of
+// the benchmarks, without their console output.
+double MaddNs() {
+    MedianCollector collector;
+    collector.quiet = true;
+    benchmark::RunSpecifiedBenchmarks(&collector, "BM_X87MultiplyAdd");
+    return collector.perMadd * 1e9;
 }
 
 int AlternatingTable(int repeat) {
@@ -294,7 +282,7 @@ int AlternatingTable(int repeat) {
         {"300x300, 2 threads", "Svd", "Norm", [&] { return TimeOnPool(two, svd(A300, 300)); },
          [&] { return TimeOnPool(two, norm); }},
     };
-    std::printf("One dependent x87 multiply-add (median): %.3f ns\n\n", MaddNs(15));
+    std::printf("One dependent x87 multiply-add (median): %.3f ns\n\n", MaddNs());
     std::printf("Medians of %d alternating runs, real time:\n\n", repeat);
     std::printf("| case | slower | ms | faster | ms | ratio |\n|---|---|---|---|---|---|\n");
     for (const Case& c : cases) {
@@ -308,7 +296,7 @@ int AlternatingTable(int repeat) {
                     f, s / f);
         std::fflush(stdout);
     }
-    std::printf("\nOne dependent x87 multiply-add after the table: %.3f ns\n", MaddNs(15));
+    std::printf("\nOne dependent x87 multiply-add after the table: %.3f ns\n", MaddNs());
     return 0;
 }
 
@@ -318,6 +306,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--alternate", 11) != 0) continue;
         const int repeat = argv[i][11] == '=' ? std::atoi(argv[i] + 12) : 7;
+        int one = 1;
+        benchmark::Initialize(&one, argv);
         return AlternatingTable(std::max(1, repeat));
     }
     benchmark::Initialize(&argc, argv);
