@@ -47,6 +47,15 @@ def numpy_env(blas):
     return env
 
 
+def system_blas():
+    """The BLAS and LAPACK that Debian's alternatives select for libblas.so.3 and
+    liblapack.so.3 (with OpenBLAS and the reference libraries both installed, OpenBLAS unless
+    the choice was set by hand)."""
+    return "; ".join("%s -> %s" % (name, os.path.realpath(os.path.join(LIBDIR, name)))
+                     for name in ("libblas.so.3", "liblapack.so.3")
+                     if os.path.exists(os.path.join(LIBDIR, name)))
+
+
 def write_matrix(path, n, rng):
     with open(path, "w") as f:
         for _ in range(n):
@@ -112,6 +121,7 @@ def main():
                          statistics.median(np_wall) * 1000, statistics.median(np_inner),
                          med["wall"] / statistics.median(np_wall),
                          inner / statistics.median(np_inner)))
+    print("System's alternatives: %s" % (system_blas() or "none"))
     print("NumPy's BLAS and LAPACK (--blas %s): %s\n" % (args.blas, "; ".join(sorted(blas_used))))
     print("| n | wall ms | peak MiB | output KiB | parse ms | compute ms | format ms | "
           "peak/output | NumPy wall ms | NumPy inner ms | ratio incl. start | ratio excl. start |")

@@ -6,9 +6,19 @@
 // of one dependent multiply-add `s = a[k]*b[k] + s` on extended values read from memory, so
 // the cost reads as "serial multiply-adds per n^3", and prints the speed-up ratios.  All
 // figures are medians over the repetitions of this one run.
+//
+// With --alternate[=R] the program instead prints a table of 1-thread against 2-thread times
+// (inverse, product and SVD at 500 x 500) and of the singular values alone against the whole
+// SVD (300 x 300), each case timed R times (default 7) in alternation with the case it is
+// compared with, so that both see the same machine; medians, real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -173,10 +183,14 @@ class MedianCollector : public benchmark::ConsoleReporter {
         double perN3;  // seconds of CPU time per n^3
     };
     double perMadd = 0;
+    bool quiet = false;  // collects without printing
     std::vector<std::pair<std::string, Median>> medians;
 
+    bool ReportContext(const Context& context) override {
+        return quiet || ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        if (!quiet) ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.aggregate_name != "median") continue;
             const auto find = [&run](const char* name) {
@@ -195,9 +209,107 @@ class MedianCollector : public benchmark::ConsoleReporter {
     }
 };
 
+// ---- The alternating table ------------------------------------------------------------
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// Real milliseconds of one call of `work` run as a task of `pool`, as the calculator runs its
+// commands (the task's thread is one of the pool's threads).
+double TimeOnPool(ThreadPool& pool, const std::function<void(const Exec&)>& work) {
+    const Exec exec{{}, &pool};
+    const auto start = std::chrono::steady_clock::now();
+    pool.Submit([&] { work(exec); }).get();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Nanoseconds of one dependent multiply-add: BM_X87MultiplyAdd's median, as in the tables of
+// the benchmarks, without their console output.
+double MaddNs() {
+    MedianCollector collector;
+    collector.quiet = true;
+    benchmark::RunSpecifiedBenchmarks(&collector, "BM_X87MultiplyAdd");
+    return collector.perMadd * 1e9;
+}
+
+int AlternatingTable(int repeat) {
+    ThreadPool one(1), two(2);
+    const RCOMat A500 = RandomMatrix(500, 500, 21), B500 = RandomMatrix(500, 500, 22);
+    const RCOMat A300 = RandomMatrix(300, 300, 23);
+    const auto inverse = [&A500](const Exec& exec) {
+        RCOMat A = A500, R;
+        SetSize(R, 500, 500);
+        MatInverse(A, R, exec);
+        benchmark::DoNotOptimize(R[0][0]);
+    };
+    const auto product = [&A500, &B500](const Exec& exec) {
+        RCOMat C;
+        SetSize(C, 500, 500);
+        MatMultiply(A500, B500, C, exec);
+        benchmark::DoNotOptimize(C[0][0]);
+    };
+    const auto svd = [](const RCOMat& A0, std::int32_t n) {
+        return [&A0, n](const Exec& exec) {
+            RCOMat A = A0, U, V;
+            SetSize(U, n, n);
+            SetSize(V, n, n);
+            benchmark::DoNotOptimize(MatSVD(A, U, V, 1e-15L, n, n, exec));
+        };
+    };
+    const auto norm = [&A300](const Exec& exec) {
+        RCOMat A = A300;
+        benchmark::DoNotOptimize(MatSingularValues(A, 1e-15L, 300, 300, exec));
+    };
+    struct Case {
+        const char* what;
+        const char* slowName;
+        const char* fastName;
+        std::function<double()> slow, fast;
+    };
+    const std::vector<Case> cases = {
+        {"inv 500x500", "1 thread", "2 threads", [&] { return TimeOnPool(one, inverse); },
+         [&] { return TimeOnPool(two, inverse); }},
+        {"A*B 500x500", "1 thread", "2 threads", [&] { return TimeOnPool(one, product); },
+         [&] { return TimeOnPool(two, product); }},
+        {"Svd 500x500", "1 thread", "2 threads", [&] { return TimeOnPool(one, svd(A500, 500)); },
+         [&] { return TimeOnPool(two, svd(A500, 500)); }},
+        {"300x300, 1 thread", "Svd", "Norm", [&] { return TimeOnPool(one, svd(A300, 300)); },
+         [&] { return TimeOnPool(one, norm); }},
+        {"300x300, 2 threads", "Svd", "Norm", [&] { return TimeOnPool(two, svd(A300, 300)); },
+         [&] { return TimeOnPool(two, norm); }},
+    };
+    std::printf("One dependent x87 multiply-add (median): %.3f ns\n\n", MaddNs());
+    std::printf("Medians of %d alternating runs, real time:\n\n", repeat);
+    std::printf("| case | slower | ms | faster | ms | ratio |\n|---|---|---|---|---|---|\n");
+    for (const Case& c : cases) {
+        std::vector<double> slow, fast;
+        for (int r = 0; r < repeat; ++r) {
+            slow.push_back(c.slow());
+            fast.push_back(c.fast());
+        }
+        const double s = Median(slow), f = Median(fast);
+        std::printf("| %s | %s | %.1f | %s | %.1f | %.2fx |\n", c.what, c.slowName, s, c.fastName,
+                    f, s / f);
+        std::fflush(stdout);
+    }
+    std::printf("\nOne dependent x87 multiply-add after the table: %.3f ns\n", MaddNs());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--alternate", 11) != 0) continue;
+        const int repeat = argv[i][11] == '=' ? std::atoi(argv[i] + 12) : 7;
+        int one = 1;
+        benchmark::Initialize(&one, argv);
+        return AlternatingTable(std::max(1, repeat));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     MedianCollector reporter;

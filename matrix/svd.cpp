@@ -689,17 +689,27 @@ bool Flush(SvdWork& work) {
         kRowBlockBytes / (static_cast<std::int64_t>(sizeof(Extended)) * widest) / 2 * 2, 2, 256);
     const auto rowWork = static_cast<std::int64_t>(3 * ops.rotations.size());
     const Exec& exec = work.exec;
-    ForBlocks(exec.pool, nv + nu, BlockOf(nv + nu, rowWork, cacheRows),
-              [&](std::int64_t b, std::int64_t end) {
-                  for (std::int64_t sub = b; sub < end;) {
-                      const bool ofU = sub >= nv;
-                      const std::int64_t offset = ofU ? nv : 0;
-                      const std::int64_t last =
-                          std::min(ofU ? end : std::min(end, nv), sub + cacheRows);
-                      if (!ApplyOps(ops, ofU, sub - offset, last - offset, exec)) return;
-                      sub = last;
-                  }
-              });
+    const std::int64_t rows = nv + nu;
+    const std::int64_t block = BlockOf(rows, rowWork, cacheRows);
+    const std::int64_t blocks = (rows + block - 1) / block;
+    // Blocks are taken in the order 0, h, 1, h+1, ... (h = half the blocks), so that threads
+    // running at the same time work on rows far apart: neighbouring blocks share the cache
+    // line at their border in every column, which would pass between the cores at every
+    // rotation.
+    const std::int64_t half = (blocks + 1) / 2;
+    ForBlocks(exec.pool, blocks, 1, [&](std::int64_t k0, std::int64_t k1) {
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::int64_t b = (k % 2 == 0 ? k / 2 : half + k / 2) * block;
+            const std::int64_t end = std::min(rows, b + block);
+            for (std::int64_t sub = b; sub < end;) {
+                const bool ofU = sub >= nv;
+                const std::int64_t offset = ofU ? nv : 0;
+                const std::int64_t last = std::min(ofU ? end : std::min(end, nv), sub + cacheRows);
+                if (!ApplyOps(ops, ofU, sub - offset, last - offset, exec)) return;
+                sub = last;
+            }
+        }
+    });
     ops.ops.clear();
     ops.rotations.clear();
     ops.cols.clear();

@@ -6,6 +6,34 @@
 #include <exception>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Tells the core that this thread is waiting in a loop (lets the other hyper-thread run).
+inline void CpuRelax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until ready() or for at most `limit`; returns ready()'s last value.
+template <typename Ready>
+bool SpinUntil(Ready ready, std::chrono::microseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (unsigned i = 1;; ++i) {
+        if (ready()) return true;
+        CpuRelax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline) return ready();
+    }
+}
+
+}  // namespace
+
 ThreadPool::ThreadPool(unsigned threads) {
     const unsigned count = std::max(1u, threads);
     workers_.reserve(count);
@@ -25,12 +53,17 @@ unsigned ThreadPool::DefaultThreads() noexcept {
 
 void ThreadPool::WorkerLoop(std::stop_token stop) {
     for (;;) {
+        // Work that follows soon is taken without the cost of sleeping and waking.
+        SpinUntil(
+            [&] { return queued_.load(std::memory_order_relaxed) > 0 || stop.stop_requested(); },
+            kSpin);
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
             if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(queue_.size(), std::memory_order_relaxed);
         }
         task();
     }
@@ -42,6 +75,7 @@ std::future<void> ThreadPool::Submit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         queue_.emplace_back([packaged] { (*packaged)(); });
+        queued_.store(queue_.size(), std::memory_order_relaxed);
     }
     wake_.notify_one();
     return done;
@@ -105,11 +139,13 @@ void ThreadPool::ParallelFor(std::int64_t n, std::int64_t block,
             // At the front: the command that asked should finish before new ones start.
             for (std::int64_t i = 0; i < helpers; ++i)
                 queue_.emplace_front([set] { set->Drain(); });
+            queued_.store(queue_.size(), std::memory_order_relaxed);
         }
         wake_.notify_all();
     }
     set->Drain();
-    {
+    // The helpers' last blocks usually end within microseconds: wait for them awake first.
+    if (!SpinUntil([&] { return set->done.load() == set->count; }, kSpin)) {
         std::unique_lock lock(set->mutex);
         set->finished.wait(lock, [&] { return set->done.load() == set->count; });
     }

@@ -4,8 +4,16 @@
 // A caller that splits work with ParallelFor takes part in it: blocks are claimed one at a
 // time from a shared counter by the caller and by any idle worker, so a ParallelFor issued
 // from inside a pool task never waits for a worker that is busy with that very task.
+//
+// A parallel kernel opens many short regions in a row (one or two per elimination or
+// reflection step), so waking a sleeping thread for each would cost more than the region.  A
+// worker that runs out of tasks, and a caller waiting for the last blocks of its region,
+// therefore spin for a short, bounded time (kSpin) before they sleep: a region that follows
+// within that time is taken up at once, and an idle pool sleeps after kSpin, not using a core.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +33,9 @@ class ThreadPool {
 
     unsigned size() const noexcept { return static_cast<unsigned>(workers_.size()); }
 
+    // How long an idle worker, or a caller waiting for its region, spins before it sleeps.
+    static constexpr std::chrono::microseconds kSpin{300};
+
     // The number of hardware threads, at least 1: the default size.
     static unsigned DefaultThreads() noexcept;
 
@@ -43,6 +54,8 @@ class ThreadPool {
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<std::function<void()>> queue_;
+    // queue_.size(), readable without the lock by a spinning worker.
+    std::atomic<std::size_t> queued_{0};
     std::vector<std::jthread> workers_;
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quillmark needs to build, run, test and benchmark.
+# Installs the Debian 12 packages Quillmark needs to build, run, test and benchmark
+# (python3-numpy and libopenblas0-pthread: the comparison run of bench/auto_bench.py).
 # With --ci, also the tools of the continuous-integration checks and of packaging: clang and
 # its libFuzzer runtime (the fuzz target), lintian, appstream and desktop-file-utils (the
 # package checks), librsvg2-bin (scripts/make-icons.sh).
@@ -11,7 +12,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev nlohmann-json3-dev
   xvfb xauth fonts-liberation fonts-dejavu-core imagemagick x11-utils
-  python3 python3-numpy time clang-format
+  python3 python3-numpy libopenblas0-pthread time clang-format
   dbus-daemon at-spi2-core python3-pyatspi
 )
 if [ "${1:-}" = "--ci" ]; then

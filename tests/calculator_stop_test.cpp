@@ -248,4 +248,28 @@ TEST(ThreadPoolTest, NestedWorkNeverDeadlocks) {
     }
 }
 
+// Idle workers spin a short while and then sleep, and a caller whose helpers are still busy
+// waits awake and then asleep: work that arrives after a sleep and blocks that outlast the
+// spin must both still be taken up and reported, at every pool size.
+TEST(ThreadPoolTest, WorkArrivingAfterTheWorkersSleptStillRuns) {
+    const auto pastSpin = ThreadPool::kSpin * 4;
+    for (unsigned threads : {1u, 2u, 3u}) {
+        ThreadPool pool(threads);
+        for (int round = 0; round < 3; ++round) {
+            std::this_thread::sleep_for(pastSpin);  // every worker is asleep now
+            std::atomic<int> ran{0};
+            pool.Submit([&] { ++ran; }).get();
+            EXPECT_EQ(ran.load(), 1) << threads << " threads";
+            // Every block sleeps past the spin, so a caller that finishes its own blocks
+            // first waits for the others asleep.
+            std::atomic<std::int64_t> covered{0};
+            pool.ParallelFor(6, 1, [&](std::int64_t b, std::int64_t e) {
+                std::this_thread::sleep_for(pastSpin);
+                covered += e - b;
+            });
+            EXPECT_EQ(covered.load(), 6) << threads << " threads";
+        }
+    }
+}
+
 }  // namespace
