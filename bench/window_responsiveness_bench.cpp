@@ -48,7 +48,20 @@ class TimingApplication : public QApplication {
         // Only the window's thread is timed (and only it touches the counters below).
         if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
         if (depth_++ > 0) {
+            if (event->type() != QEvent::Paint) {
+                const bool handled = QApplication::notify(receiver, event);
+                --depth_;
+                return handled;
+            }
+            // Paint events, nested in the window's update, are timed by widget class.
+            const QString painted = QStringLiteral("paint of %1").arg(
+                QString::fromLatin1(receiver->metaObject()->className()));
+            QElapsedTimer clock;
+            clock.start();
             const bool handled = QApplication::notify(receiver, event);
+            const qint64 ns = clock.nsecsElapsed();
+            byKind[painted] += ns;
+            slowestPaint[painted] = std::max(slowestPaint[painted], ns);
             --depth_;
             return handled;
         }
@@ -76,6 +89,7 @@ class TimingApplication : public QApplication {
     qint64 busyNs = 0;  // time inside events since the last reset
     int events = 0;
     std::map<QString, qint64> byKind;  // time per event type and receiver class
+    std::map<QString, qint64> slowestPaint;  // the longest paint per widget class
 
   private:
     int depth_ = 0;
@@ -181,9 +195,11 @@ int main(int argc, char** argv) {
         if (std::getenv("QUILLMARK_BENCH_SLOWEST"))
             for (const auto& [kind, ns] : app.byKind)
                 if (ns > 5'000'000)
-                    std::fprintf(stderr, "  %s: %.1f ms\n", qPrintable(kind),
-                                 static_cast<double>(ns) / 1e6);
+                    std::fprintf(stderr, "  %s: %.1f ms (longest %.1f ms)\n", qPrintable(kind),
+                                 static_cast<double>(ns) / 1e6,
+                                 static_cast<double>(app.slowestPaint[kind]) / 1e6);
         app.byKind.clear();
+        app.slowestPaint.clear();
         stopAuto.push_back(StopToIdle(w, "AuTo", 1000));
         stopSvd.push_back(StopToIdle(w, "Svd(A)", 300));
         SetInputs(w, "0 -1\n1 0", "1", "1e9");

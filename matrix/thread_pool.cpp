@@ -34,11 +34,14 @@ bool SpinUntil(Ready ready, std::chrono::microseconds limit) {
 
 }  // namespace
 
-ThreadPool::ThreadPool(unsigned threads) {
+ThreadPool::ThreadPool(unsigned threads, std::function<void()> onStart) {
     const unsigned count = std::max(1u, threads);
     workers_.reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        workers_.emplace_back([this](std::stop_token stop) { WorkerLoop(stop); });
+        workers_.emplace_back([this, onStart](std::stop_token stop) {
+            if (onStart) onStart();
+            WorkerLoop(stop);
+        });
 }
 
 ThreadPool::~ThreadPool() {

@@ -25,8 +25,10 @@
 
 class ThreadPool {
   public:
-    // `threads` workers (at least 1).
-    explicit ThreadPool(unsigned threads);
+    // `threads` workers (at least 1).  Each worker calls `onStart`, when given, before it
+    // takes its first task (a program can lower the workers' scheduling priority there, so
+    // that a thread serving a user interface always gets the processor first).
+    explicit ThreadPool(unsigned threads, std::function<void()> onStart = {});
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;

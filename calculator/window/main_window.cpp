@@ -35,7 +35,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "auto_run.h"
 #include "glyphs.h"
@@ -57,6 +64,18 @@
 #endif
 
 namespace {
+
+// Runs on each worker of the window's pool as it starts: the workers compute at a lower
+// scheduling priority than the window's thread, so that on a machine whose cores are all
+// computing the window still paints and answers at once.  (Linux schedules threads one by
+// one; elsewhere the workers keep the normal priority.)
+void LowerThreadPriority() {
+#if defined(__linux__)
+    errno = 0;
+    // Failure (not allowed here) only leaves the priority as it was.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
 
 const QColor kSkyBlue(0xa6, 0xca, 0xf0);
 const QColor kMaroon(0x80, 0x00, 0x00);
@@ -270,7 +289,7 @@ MainWindow::MainWindow(QWidget* parent)
     // formats and reads numbers with its own decimal separator and must see the C rules.
     std::setlocale(LC_NUMERIC, "C");
     form_.DecimalSeparator = LocaleDecimalSeparator();
-    pool_ = std::make_unique<ThreadPool>(ThreadPool::DefaultThreads());
+    pool_ = std::make_unique<ThreadPool>(ThreadPool::DefaultThreads(), LowerThreadPriority);
     form_.Pool = pool_.get();
     form_.OnBusyChanged = [this](bool busy) {
         // The automatic run empties the Result box right after it turns busy.  The busy
