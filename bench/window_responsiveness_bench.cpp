@@ -54,8 +54,9 @@ class TimingApplication : public QApplication {
                 return handled;
             }
             // Paint events, nested in the window's update, are timed by widget class.
-            const QString painted = QStringLiteral("paint of %1").arg(
-                QString::fromLatin1(receiver->metaObject()->className()));
+            const QString painted =
+                QStringLiteral("paint of %1")
+                    .arg(QString::fromLatin1(receiver->metaObject()->className()));
             QElapsedTimer clock;
             clock.start();
             const bool handled = QApplication::notify(receiver, event);
@@ -88,7 +89,7 @@ class TimingApplication : public QApplication {
     QString slowest;
     qint64 busyNs = 0;  // time inside events since the last reset
     int events = 0;
-    std::map<QString, qint64> byKind;  // time per event type and receiver class
+    std::map<QString, qint64> byKind;        // time per event type and receiver class
     std::map<QString, qint64> slowestPaint;  // the longest paint per widget class
 
   private:
