@@ -31,6 +31,34 @@ QFont Mono() {
 
 using Pos = ResultView::Position;
 
+// The whole text as an accessible text of its own, on which the standard algorithms find
+// characters, words, sentences and lines: the oracle of the view's own search around an
+// offset.
+class WholeText : public QAccessibleTextInterface {
+  public:
+    explicit WholeText(QString text) : text_(std::move(text)) {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return text_.mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(text_.size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+  private:
+    QString text_;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Pos)
@@ -233,6 +261,47 @@ class ResultViewTest : public QObject {
         QVERIFY((view_->cursorPosition() == Pos{1, 6}));
         const QRect cell = text->characterRect(9);
         QCOMPARE(text->offsetAtPoint(QPoint(cell.left() + 1, cell.center().y())), 9);
+    }
+
+    // A screen reader reads by characters, words, sentences and lines: the view finds them on
+    // the lines around the offset and gets what the standard algorithms get on the whole text.
+    void screenReaderPiecesAroundAnOffset() {
+        lines_ = {"A=", "   1.5   -2", "",      "Svd(B)=",        "  x \xc3\xbc y", "",
+                  "",   "LU(A)=",      "   L:", "      1      0", "Done. Next one", ""};
+        view_->linesChanged(0);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+        const WholeText whole(view_->toPlainText());
+        using Find = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
+                                                           int*) const;
+        const Find finds[] = {&QAccessibleTextInterface::textBeforeOffset,
+                              &QAccessibleTextInterface::textAtOffset,
+                              &QAccessibleTextInterface::textAfterOffset};
+        const QAccessible::TextBoundaryType types[] = {
+            QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+            QAccessible::LineBoundary, QAccessible::ParagraphBoundary};
+        for (const Find find : finds)
+            for (const auto type : types)
+                for (int offset = 0; offset <= whole.characterCount(); ++offset) {
+                    int s1 = -2, e1 = -2, s2 = -2, e2 = -2;
+                    const QString got = (text->*find)(offset, type, &s1, &e1);
+                    if (find == finds[1] && type == QAccessible::SentenceBoundary &&
+                        offset == whole.characterCount()) {
+                        // The standard algorithm never ends here; the view says: nothing.
+                        QVERIFY(got.isEmpty() && s1 == offset && e1 == offset);
+                        continue;
+                    }
+                    const QString want = (whole.*find)(offset, type, &s2, &e2);
+                    const QString where =
+                        QStringLiteral("offset %1, boundary %2").arg(offset).arg(type);
+                    QVERIFY2(got == want, qPrintable(where + ": " + got + " / " + want));
+                    QVERIFY2(s1 == s2 && e1 == e2, qPrintable(where));
+                }
+        // Without a boundary: the whole text.
+        int start = -1, end = -1;
+        QCOMPARE(text->textAtOffset(7, QAccessible::NoBoundary, &start, &end),
+                 view_->toPlainText());
+        QCOMPARE(std::pair(start, end), std::pair(0, whole.characterCount()));
     }
 };
 

@@ -45,6 +45,36 @@ bool IsBlank(QChar c) {
 
 // ---- the screen readers' view: a read-only multi-line text ----
 
+// A plain string as an accessible text, so that the standard algorithms that find
+// characters, words, sentences and lines can run on a part of the Result text.
+class PlainText : public QAccessibleTextInterface {
+  public:
+    explicit PlainText(QString text) : text_(std::move(text)) {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return text_.mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(text_.size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+  private:
+    QString text_;
+};
+
+// Which piece of text around an offset a screen reader asks for.
+enum class Piece { Before, At, After };
+
 class ResultViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit ResultViewAccessible(ResultView* view)
@@ -106,9 +136,70 @@ class ResultViewAccessible : public QAccessibleWidget, public QAccessibleTextInt
         *end = characterCount();
         return QString();
     }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override {
+        return Around(Piece::Before, offset, type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override {
+        return Around(Piece::At, offset, type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override {
+        return Around(Piece::After, offset, type, start, end);
+    }
 
   private:
     ResultView* view() const { return static_cast<ResultView*>(widget()); }
+
+    // The character, word, sentence or line before, at or after `offset`.  The Result text
+    // may be megabytes long, so the standard algorithms run on the lines around the offset
+    // (two on either side, and any blank lines beyond them: no word or sentence crosses a
+    // line with text),
+    // and the offsets they find are moved back into the whole text.
+    QString Around(Piece piece, int offset, QAccessible::TextBoundaryType type, int* start,
+                   int* end) const {
+        const ResultView* v = view();
+        // Without a boundary the piece is the whole text, and there is none before or after
+        // it.  (The standard algorithm would not end for the pieces before and after.)
+        if (type == QAccessible::NoBoundary) {
+            *start = 0;
+            *end = piece == Piece::At ? characterCount() : 0;
+            return text(*start, *end);
+        }
+        // At the very end there is no sentence.  (The standard algorithm would not end.)
+        if (piece == Piece::At && type == QAccessible::SentenceBoundary &&
+            offset >= characterCount()) {
+            *start = *end = characterCount();
+            return QString();
+        }
+        ResultView::Position from{}, to = v->positionOf(characterCount());
+        if (v->lineCount() > 0) {
+            const std::size_t line = v->positionOf(offset).line;
+            std::size_t first = line >= 2 ? line - 2 : 0;
+            std::size_t last = std::min(v->lineCount() - 1, line + 2);
+            // A run of blank lines is one stretch of white space: the window takes all of it
+            // and the line with text beyond it.
+            while (first > 0 && v->isBlankLine(first)) --first;
+            while (last + 1 < v->lineCount() && v->isBlankLine(last)) ++last;
+            from = {first, 0};
+            to = last + 1 < v->lineCount() ? ResultView::Position{last + 1, 0}
+                                           : ResultView::Position{last, v->lineLength(last)};
+        }
+        const int base = Offset(from);
+        const PlainText window(v->textBetween(from, to));
+        const int local = offset - base;
+        const QString found =
+            piece == Piece::Before
+                ? window.QAccessibleTextInterface::textBeforeOffset(local, type, start, end)
+            : piece == Piece::At
+                ? window.QAccessibleTextInterface::textAtOffset(local, type, start, end)
+                : window.QAccessibleTextInterface::textAfterOffset(local, type, start, end);
+        if (*start >= 0) *start += base;
+        if (*end >= 0) *end += base;
+        return found;
+    }
+
     int Offset(ResultView::Position p) const {
         return static_cast<int>(std::min<qsizetype>(view()->offsetOf(p), INT_MAX));
     }
@@ -170,6 +261,12 @@ void ResultView::linesChanged(std::size_t first) {
 QString ResultView::lineText(std::size_t line) const {
     if (line >= lines_.size()) return QString();
     return QString::fromUtf8(lines_[line].data(), static_cast<qsizetype>(lines_[line].size()));
+}
+
+bool ResultView::isBlankLine(std::size_t line) const {
+    if (line >= lines_.size()) return true;
+    const std::string& text = lines_[line];
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 qsizetype ResultView::lineLength(std::size_t line) const {

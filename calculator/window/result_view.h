@@ -43,6 +43,8 @@ class ResultView : public QAbstractScrollArea {
     QString lineText(std::size_t line) const;
     // The whole text, lines joined by '\n'.
     QString toPlainText() const;
+    // Whether line `line` holds nothing but blanks.
+    bool isBlankLine(std::size_t line) const;
     // The length of line `line` in columns.
     qsizetype lineLength(std::size_t line) const;
 
