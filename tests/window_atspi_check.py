@@ -9,7 +9,8 @@ checks the tree the window publishes:
     and is left out of the tab order on purpose);
   * each of the 44 command buttons has its plain name and its hint as the description;
   * pressing a command button announces the new result (the Result box's description
-    changes and the change reaches the bus).
+    changes and the change reaches the bus), and the Result box reads as text, whole and
+    line by line.
 
 usage: window_atspi_check.py PATH/TO/quillmark
 Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when the
@@ -242,6 +243,19 @@ def inner(program):
                 failures.append(f"no announcement of the new result was heard ({heard})")
         pyatspi.Registry.deregisterEventListener(listen,
                                                  "object:property-change:accessible-description")
+
+        # The Result box reads as text, whole and line by line.
+        result = next((n for n, _ in controls if spoken_name(pyatspi, n) == "Result"), None)
+        if result is None:
+            failures.append("no Result box to read")
+        else:
+            text = result.queryText()
+            whole = text.getText(0, -1)
+            if not whole.startswith("inv(A)="):
+                failures.append(f"the Result box reads {whole[:40]!r}, not the inverse")
+            line = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)
+            if line[0].rstrip("\n") != "inv(A)=":
+                failures.append(f"the Result box's first line reads {line!r}")
 
         print(f"checked {len(controls)} controls, {len(grid)} command buttons")
         for f in failures:
