@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "plain_text.h"
 #include "result_view.h"
 
 namespace {
@@ -30,34 +31,6 @@ QFont Mono() {
 }
 
 using Pos = ResultView::Position;
-
-// The whole text as an accessible text of its own, on which the standard algorithms find
-// characters, words, sentences and lines: the oracle of the view's own search around an
-// offset.
-class WholeText : public QAccessibleTextInterface {
-  public:
-    explicit WholeText(QString text) : text_(std::move(text)) {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return text_.mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(text_.size()); }
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return QString();
-    }
-
-  private:
-    QString text_;
-};
 
 }  // namespace
 
@@ -271,7 +244,8 @@ class ResultViewTest : public QObject {
         view_->linesChanged(0);
         QAccessibleTextInterface* text =
             QAccessible::queryAccessibleInterface(view_.get())->textInterface();
-        const WholeText whole(view_->toPlainText());
+        // The oracle: the standard algorithms on the whole text.
+        const PlainText whole(view_->toPlainText());
         using Find = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
                                                            int*) const;
         const Find finds[] = {&QAccessibleTextInterface::textBeforeOffset,

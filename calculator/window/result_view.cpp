@@ -1,5 +1,7 @@
 #include "result_view.h"
 
+#include "plain_text.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -44,33 +46,6 @@ bool IsBlank(QChar c) {
 }
 
 // ---- the screen readers' view: a read-only multi-line text ----
-
-// A plain string as an accessible text, so that the standard algorithms that find
-// characters, words, sentences and lines can run on a part of the Result text.
-class PlainText : public QAccessibleTextInterface {
-  public:
-    explicit PlainText(QString text) : text_(std::move(text)) {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return text_.mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(text_.size()); }
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return QString();
-    }
-
-  private:
-    QString text_;
-};
 
 // Which piece of text around an offset a screen reader asks for.
 enum class Piece { Before, At, After };
