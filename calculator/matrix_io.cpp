@@ -219,8 +219,10 @@ MatrixReadResult ReadBoxText(std::string_view text, std::string_view file, char 
 
 // The field delimiter of a CSV text: ';' when the first record that is not empty or a comment
 // has a semicolon outside quotes.  Otherwise ',', except with the decimal comma: a text whose
-// records all hold at most one comma and no point outside quotes is then one column of
-// numbers with decimal commas (a spreadsheet writes a single column so), marked by '\0'.
+// records all hold at most one comma and no point or quote outside quotes is then one column
+// of numbers with decimal commas (a spreadsheet writes a single column so), marked by '\0'.
+// A quoted field shows that the writer quotes its decimal commas, so a bare comma in such a
+// text separates fields.
 char DetectCsvDelimiter(std::string_view text, char sep) {
     LineWalker walker(text);
     std::string_view line;
@@ -232,7 +234,10 @@ char DetectCsvDelimiter(std::string_view text, char sep) {
         bool quoted = false;
         int commas = 0;
         for (char ch : line) {
-            if (ch == '"') quoted = !quoted;
+            if (ch == '"') {
+                quoted = !quoted;
+                one_column = false;
+            }
             if (quoted) continue;
             if (ch == ';' && first) return ';';
             if (ch == ',') ++commas;

@@ -212,6 +212,25 @@ class ResultViewTest : public QObject {
         QVERIFY((view_->positionAt(at).line == 1));
     }
 
+    // With the caret scrolled out of sight the menu still opens on the caret's line, which the
+    // view brings back into sight, so the menu acts on the caret's result.
+    void menuKeyFollowsACaretOutOfSight() {
+        for (int i = 0; i < 200; ++i) lines_.push_back("line " + std::to_string(i));
+        view_->linesChanged(5);
+        view_->setContextMenuPolicy(Qt::CustomContextMenu);
+        view_->setCursorPosition({1, 5});
+        view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+        QVERIFY(view_->positionAt(QPoint(10, 10)).line > 100);
+        QSignalSpy requested(view_.get(), &QWidget::customContextMenuRequested);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                view_->mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(view_.get(), &event);
+        QCOMPARE(requested.count(), 1);
+        const QPoint at = requested.at(0).at(0).toPoint();
+        QVERIFY(view_->viewport()->rect().contains(at));
+        QCOMPARE(view_->positionAt(at).line, std::size_t{1});
+    }
+
     void screenReaderText() {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view_.get());
         QVERIFY(a != nullptr);

@@ -475,13 +475,16 @@ bool ResultView::event(QEvent* event) {
     }
     if (event->type() == QEvent::ContextMenu) {
         // From the keyboard the menu opens at the caret, in the viewport's coordinates as a
-        // mouse-opened menu is.
+        // mouse-opened menu is.  A caret scrolled out of sight is brought into view first, so
+        // the menu and its "Copy Result As" act on the caret's result, not the view's middle.
         auto* menu = static_cast<QContextMenuEvent*>(event);
         if (menu->reason() == QContextMenuEvent::Keyboard &&
             contextMenuPolicy() == Qt::CustomContextMenu) {
-            QRect caret = cursorRect();
-            if (!viewport()->rect().contains(caret.center())) caret = viewport()->rect();
-            emit customContextMenuRequested(caret.center());
+            ensureCursorVisible();
+            const QRect caret = cursorRect();
+            const QPoint at(std::clamp(caret.center().x(), 0, viewport()->width() - 1),
+                            std::clamp(caret.center().y(), 0, viewport()->height() - 1));
+            emit customContextMenuRequested(at);
             event->accept();
             return true;
         }
