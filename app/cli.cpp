@@ -123,7 +123,8 @@ std::string Help() {
         "\n"
         "Output formats, for the command A on that matrix:\n"
         "  text    A=  followed by the rows as the Result box shows them\n"
-        "  json    {\"command\":\"A\",\"kind\":\"matrix\",\"parts\":[{\"name\":\"\",\"type\":\"matrix\",\n"
+        "  json    "
+        "{\"command\":\"A\",\"kind\":\"matrix\",\"parts\":[{\"name\":\"\",\"type\":\"matrix\",\n"
         "           \"shape\":[2,2],\"values\":[[\"1\",\"2.5\"],[\"3\",\"4\"]]}]}\n"
         "  tsv     A  then  1<TAB>2.5  and  3<TAB>4\n"
         "  csv     A  then  1,2.5  and  3,4\n"
@@ -326,6 +327,13 @@ class SignalWatcher {
     std::jthread thread_;  // last: stopped and joined first
 };
 
+// Writes `text` to standard output.  Returns 0, or the errno of the failed write.
+int PrintText(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return errno ? errno : EIO;
+    if (std::fflush(stdout) != 0) return errno ? errno : EIO;
+    return 0;
+}
+
 // Writes the Result box to standard output.  Returns 0, or the errno of the failed write.
 int PrintLines(const Lines& lines) {
     for (const auto& line : lines) {
@@ -342,13 +350,16 @@ int Run(int argc, char** argv) {
     BatchJob job;
     try {
         opt = ParseArgs(argc, argv);
-        if (opt.help) {
-            std::cout << Help() << std::flush;
-            return std::cout ? 0 : 1;
-        }
-        if (opt.version) {
-            std::cout << kProgram << " (Quillmark) " << QUILLMARK_VERSION << "\n" << std::flush;
-            return std::cout ? 0 : 1;
+        if (opt.help || opt.version) {
+            const std::string text =
+                opt.help ? Help()
+                         : std::string(kProgram) + " (Quillmark) " + QUILLMARK_VERSION + "\n";
+            errno = 0;
+            if (const int err = PrintText(text); err != 0) {
+                std::cerr << "Cannot write to standard output. " << std::strerror(err) << ".\n";
+                return 1;
+            }
+            return 0;
         }
         const char sep = opt.separator ? *opt.separator : LocaleSeparator();
         if (opt.a) job.a = ReadBox(*opt.a, sep);
@@ -407,6 +418,12 @@ int Run(int argc, char** argv) {
     return complete ? 0 : 1;
 }
 
+// Whether a failure to start a thread means the system has no memory or threads left.
+bool IsOutOfResources(const std::system_error& e) {
+    return e.code() == std::errc::resource_unavailable_try_again ||
+           e.code() == std::errc::not_enough_memory;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -423,6 +440,13 @@ int main(int argc, char** argv) {
         // Reading or printing a box too large for the memory left; computing reports it
         // through the dispatcher.
         std::cerr << "Out of memory.\n";
+        return 1;
+    } catch (const std::system_error& e) {
+        // No thread could be started for the signal watcher or the pool: the system is out
+        // of the memory or the threads it needs.
+        std::cerr << (IsOutOfResources(e) ? std::string("Out of memory.")
+                                          : std::string(kProgram) + ": " + e.what())
+                  << "\n";
         return 1;
     }
 }

@@ -3,7 +3,9 @@
 #include <QMessageBox>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "fpu_check.h"
 #include "main_window.h"
@@ -28,7 +30,16 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Quillmark"), QString::fromStdString(text));
         return 1;
     }
-    MainWindow window;
-    window.show();
+    // The window starts its pool's threads; a system without room for a single one cannot
+    // run any command.
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "quillmark: Out of memory: no thread could be started (%s).\n",
+                     e.what());
+        return 1;
+    }
+    window->show();
     return QApplication::exec();
 }

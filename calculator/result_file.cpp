@@ -97,6 +97,10 @@ void SaveLines(const Lines& lines, const std::string& path, const SaveCalls& cal
             WriteInPlace(path, target, text, calls);
             return;
         }
+        // Renaming over a file needs only the folder's permission; a file its owner made
+        // read-only is still refused, as writing it in place would be.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            ThrowCannotCreate(path, errno);
     } else if (errno != ENOENT) {
         ThrowCannotCreate(path, errno);
     }

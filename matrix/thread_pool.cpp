@@ -1,5 +1,7 @@
 #include "thread_pool.h"
 
+#include <system_error>
+
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
@@ -37,11 +39,20 @@ bool SpinUntil(Ready ready, std::chrono::microseconds limit) {
 ThreadPool::ThreadPool(unsigned threads, std::function<void()> onStart) {
     const unsigned count = std::max(1u, threads);
     workers_.reserve(count);
-    for (unsigned i = 0; i < count; ++i)
-        workers_.emplace_back([this, onStart](std::stop_token stop) {
-            if (onStart) onStart();
-            WorkerLoop(stop);
-        });
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            workers_.emplace_back([this, onStart](std::stop_token stop) {
+                if (onStart) onStart();
+                WorkerLoop(stop);
+            });
+        } catch (const std::system_error&) {
+            // The system has no room for another thread.  Fewer workers give the same
+            // results, only later, so the pool goes on with those it has; with none it
+            // cannot work at all.
+            if (workers_.empty()) throw;
+            break;
+        }
+    }
 }
 
 ThreadPool::~ThreadPool() {

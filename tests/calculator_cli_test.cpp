@@ -295,9 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, WriteErrorOnStandardOutputIsStatusOne) {
-    const Outcome o = RunIn("", "AuTo", "/dev/null", "/dev/full");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "Cannot write to standard output. No space left on device.\n");
+    for (const char* args : {"AuTo", "--help", "--version", "--format json A"}) {
+        const Outcome o = RunIn("", args, "/dev/null", "/dev/full");
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_EQ(o.err, "Cannot write to standard output. No space left on device.\n") << args;
+    }
 }
 
 TEST_F(Cli, LoneCarriageReturnsEndLines) {
@@ -341,6 +343,23 @@ TEST_F(Cli, OutOfMemoryIsReported) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "Out of memory.\n");
     EXPECT_EQ(o.out, "Svd(A)\n");
+}
+
+// Threads need their stacks: with a stack size of 1 GB under a 400 MB limit none can start,
+// which is reported as running out of memory; with 100 MB stacks under 600 MB only a few of
+// 16 start, and the run goes on with those, giving the same output.
+TEST_F(Cli, ThreadsThatCannotStart) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
+    Outcome o = RunIn("ulimit -s 1000000; ulimit -v 400000; ", "A", "/dev/null",
+                      (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Out of memory.\n");
+    const Outcome all = Run("--threads 16 AuTo");
+    o = RunIn("ulimit -s 100000; ulimit -v 600000; ", "--threads 16 AuTo", "/dev/null",
+              (dir_ / "out.txt").string());
+    EXPECT_EQ(o.status, all.status) << o.err;
+    EXPECT_EQ(o.err, all.err);
+    EXPECT_EQ(o.out, all.out);
 }
 
 // SIGINT stops the run where it is: the Result box so far is printed, status 128 + 2.

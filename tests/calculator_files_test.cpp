@@ -153,6 +153,29 @@ TEST_F(SaveTest, FileSizeLimit) {
     EXPECT_EQ(Names(), std::vector<std::string>{"result.txt"});
 }
 
+// A file its owner made read-only is not replaced, although the folder would let a rename
+// through.  The save runs in a child process as an unprivileged user, which root is not.
+TEST_F(SaveTest, ReadOnlyFileIsRefused) {
+    fs::permissions(target_,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const std::string message = Save(lines_, SystemSaveCalls());
+        ::_exit(message == "Cannot create file \"" + target_.string() + "\". Permission denied"
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only file was not refused with its reason";
+    EXPECT_EQ(Read(target_), kOld);
+    EXPECT_EQ(Names(), std::vector<std::string>{"result.txt"});
+}
+
 // ---- reading ----
 
 int g_read_calls = 0;
