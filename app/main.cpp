@@ -9,6 +9,7 @@
 
 #include "fpu_check.h"
 #include "main_window.h"
+#include "quit_signals.h"
 
 #ifndef QUILLMARK_VERSION
 #define QUILLMARK_VERSION "unknown"
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
                      e.what());
         return 1;
     }
+    // A logout, shutdown or Ctrl+C that signals the process closes the window as its close
+    // button would, so the work is kept, and leaves any dialog's loop.
+    const QuitSignals quitSignals([&window](int) {
+        window->close();
+        QApplication::quit();
+    });
     window->show();
     return QApplication::exec();
 }

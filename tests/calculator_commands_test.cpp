@@ -2,13 +2,35 @@
 // result layouts and error paths.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "calculator_test_support.h"
+#include "commands.h"
 
 namespace {
 
 using H = void (TForm1::*)();
 const Lines kSquare2 = {"1 2", "3 4"};
 const Lines kWide23 = {"1 2 3", "4 5 6"};
+
+// ---- the command table and the handlers' commands ----
+
+// Every button of the automatic run has its command, which the run and the window's pool
+// call in place of the handler; no two buttons share one.  A row without its command would
+// leave its button unable to run off the window's thread.
+TEST(CommandTable, EveryHandlerHasItsOwnCommand) {
+    std::set<CommandFn> seen;
+    for (const CommandInfo& command : AllCommands()) {
+        const CommandFn fn = CommandOf(command.handler);
+        if (command.autoRun < 0) {
+            EXPECT_EQ(fn, nullptr) << command.name;
+            continue;
+        }
+        ASSERT_NE(fn, nullptr) << command.name;
+        EXPECT_TRUE(seen.insert(fn).second) << command.name << " shares its command";
+    }
+    EXPECT_EQ(seen.size(), kAutoRunCount);
+}
 
 // ---- shape tests: the message line and the line after it ----
 

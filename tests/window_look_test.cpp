@@ -169,9 +169,15 @@ class WindowLookTest : public QObject {
         for (QWidget* box :
              {static_cast<QWidget*>(w()->matrixABox()), static_cast<QWidget*>(w()->matrixBBox()),
               static_cast<QWidget*>(w()->resultBox()),
-              static_cast<QWidget*>(w()->coefficientBox())})
+              static_cast<QWidget*>(w()->coefficientBox())}) {
             verifyContrast(box->palette().color(QPalette::Text),
                            box->palette().color(QPalette::Base), box->objectName());
+            // Selected text, in the focused window and in one in the background.
+            for (const auto group : {QPalette::Active, QPalette::Inactive})
+                verifyContrast(box->palette().color(group, QPalette::HighlightedText),
+                               box->palette().color(group, QPalette::Highlight),
+                               box->objectName() + " selection");
+        }
         auto* notice = w()->statusBar()->findChild<QLabel*>("notice");
         verifyContrast(notice->palette().color(QPalette::WindowText),
                        w()->statusBar()->palette().color(QPalette::Window), "status bar");

@@ -212,6 +212,20 @@ class ResultViewTest : public QObject {
         QVERIFY((view_->positionAt(at).line == 1));
     }
 
+    // The caret shows where the focus is, also when there is no line yet.
+    void caretShowsInAnEmptyBox() {
+        lines_.clear();
+        view_->linesChanged(0);
+        view_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view_.get()));
+        view_->setFocus();
+        QVERIFY(view_->hasFocus());
+        const QImage focused = view_->viewport()->grab().toImage();
+        view_->clearFocus();
+        const QImage unfocused = view_->viewport()->grab().toImage();
+        QVERIFY(focused != unfocused);
+    }
+
     // With the caret scrolled out of sight the menu still opens on the caret's line, which the
     // view brings back into sight, so the menu acts on the caret's result.
     void menuKeyFollowsACaretOutOfSight() {

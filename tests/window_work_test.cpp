@@ -3,6 +3,7 @@
 // for the next start; a missing, damaged or foreign file starts with the start contents and
 // says so; Reset; a field that does not convert or a row that is too long is selected in its
 // box with the message unchanged; About, Homepage and a desktop that cannot open a page.
+#include <unistd.h>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -10,11 +11,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
+#include <csignal>
 
+#include "quit_signals.h"
 #include "window_fixture.h"
 
 namespace {
@@ -40,6 +44,19 @@ class WindowWorkTest : public QObject {
         f_.click("inv(A)");
         f_.click("A*x");
         QVERIFY(f_.errors.isEmpty());
+    }
+
+    // Sends the process `signal` with the window's signal handling in place, as the program
+    // installs it, and waits for the window to close.
+    void closeBySignal(int signal) {
+        int received = 0;
+        const QuitSignals quit([&](int s) {
+            received = s;
+            w()->close();
+        });
+        QVERIFY(quit.active());
+        QVERIFY(::kill(::getpid(), signal) == 0);
+        QTRY_COMPARE(received, signal);
     }
 
     void verifyStartContents() {
@@ -70,7 +87,9 @@ class WindowWorkTest : public QObject {
         QTest::newRow("Ctrl+Q") << "Ctrl+Q";
         QTest::newRow("File Exit") << "Exit";
         QTest::newRow("window manager") << "close";
-        QTest::newRow("logout") << "save";  // what commitDataRequest and aboutToQuit run
+        QTest::newRow("logout") << "save";      // what commitDataRequest and aboutToQuit run
+        QTest::newRow("SIGTERM") << "SIGTERM";  // a logout or shutdown that signals the process
+        QTest::newRow("SIGHUP") << "SIGHUP";
     }
 
     void closingSavesTheWork() {
@@ -91,6 +110,8 @@ class WindowWorkTest : public QObject {
             w()->exitAction()->trigger();
         else if (how == "close")
             w()->close();
+        else if (how.startsWith("SIG"))
+            closeBySignal(how == "SIGTERM" ? SIGTERM : SIGHUP);
         else
             w()->saveWork();
         if (how != "save") QVERIFY(!w()->isVisible());
@@ -171,6 +192,21 @@ class WindowWorkTest : public QObject {
                                                 "\"a\":\"\",\"b\":\"\",\"result\":[]}")
                                          << foreign << "not Quillmark's";
         QTest::newRow("a JSON list") << QByteArray("[1,2,3]") << foreign << "not Quillmark's";
+    }
+
+    // A restored Result box opens at the start of its last line, also when that line is
+    // longer than the view is wide.
+    void restoredResultOpensAtTheLastLinesStart() {
+        const QByteArray longLine(3000, '7');
+        writeWorkFile(
+            "{\"a\":\"1\",\"b\":\"2\",\"format\":\"quillmark-work\",\"result\":[\"A=\",\"" +
+            longLine + "\"],\"version\":1}");
+        f_.makeWindow();
+        QCOMPARE(w()->restoredFrom(), WorkStore::Load::Restored);
+        ResultView* view = w()->resultBox();
+        QVERIFY((view->cursorPosition() == ResultView::Position{1, 0}));
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
     }
 
     // A damaged or foreign file never crashes the start and never half-restores: the

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -685,6 +686,31 @@ MainWindow::Look MainWindow::LookFor(const QPalette& desktop) {
     return look;
 }
 
+namespace {
+
+// WCAG 2 relative luminance of a colour, and the contrast ratio of two.
+double Luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double ContrastOf(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The desktop's selected-text colour when it reads well on its selection colour (4.5 : 1),
+// otherwise black or white, whichever reads better there.
+QColor ReadableOn(const QColor& ground, const QColor& preferred) {
+    if (ContrastOf(preferred, ground) >= 4.5) return preferred;
+    const QColor black(Qt::black), white(Qt::white);
+    return ContrastOf(black, ground) >= ContrastOf(white, ground) ? black : white;
+}
+
+}  // namespace
+
 // Takes the colours for the desktop's palette: the window's own roles follow it, the panels
 // and the Calculate title take the light or the dark pair, the pictures the matching inks.
 void MainWindow::applyLook() {
@@ -692,6 +718,10 @@ void MainWindow::applyLook() {
     look_ = LookFor(desktop);
     QPalette pal = desktop;
     pal.setColor(QPalette::Window, look_.dark ? look_.centralBottom : kSkyBlue);
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::HighlightedText,
+                     ReadableOn(desktop.color(group, QPalette::Highlight),
+                                desktop.color(group, QPalette::HighlightedText)));
     setPalette(pal);
     static_cast<GradientPanel*>(centralPanel_)->setColors(look_.centralTop, look_.centralBottom);
     static_cast<GradientPanel*>(leftPanel_)->setColors(look_.sideTop, look_.sideBottom);
@@ -1087,6 +1117,11 @@ void MainWindow::showWork(const SavedWork& work) {
     for (const QString& line : work.result) form_.RichEdit3.push_back(line.toStdString());
     forgetResults();  // restored lines are text only
     resetResultBox();
+    // The view opens at the start of the last line, whatever its length.
+    if (!form_.RichEdit3.empty()) {
+        richEdit3_->setCursorPosition({form_.RichEdit3.size() - 1, 0});
+        richEdit3_->ensureCursorVisible();
+    }
 }
 
 void MainWindow::restoreWork() {

@@ -541,7 +541,8 @@ void ResultView::paintEvent(QPaintEvent* event) {
         draw(std::max(s1, from), to, QPalette::Text);
         if (s1 <= s0) draw(from, to, QPalette::Text);
     }
-    if (hasFocus() && !count() == 0) {
+    // The caret shows where the focus is, also in an empty box.
+    if (hasFocus()) {
         const QRect caret = cursorRect();
         if (caret.intersects(area)) painter.fillRect(caret, pal.brush(QPalette::Text));
     }
