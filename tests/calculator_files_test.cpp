@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -58,6 +59,17 @@ class SaveTest : public ::testing::Test {
             return e.message();
         }
         return "";
+    }
+
+    // Runs `body` in a child process (for limits and users the test itself keeps): 0 when
+    // it returned true, 1 when false, -1 when the child did not end normally.
+    static int InChild(const std::function<bool()>& body) {
+        const pid_t child = ::fork();
+        if (child < 0) return -1;
+        if (child == 0) ::_exit(body() ? 0 : 1);
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
     }
 
     static constexpr const char* kOld = "the old text\r\n";
@@ -134,21 +146,14 @@ TEST_F(SaveTest, FolderThatIsGone) {
 // shows as the EFBIG error of a write.
 TEST_F(SaveTest, FileSizeLimit) {
     const Lines big(2000, std::string(60, '7'));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = InChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string message = Save(big, SystemSaveCalls());
-        const std::string expected =
-            "Cannot create file \"" + target_.string() + "\". File too large";
-        ::_exit(message == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with \"File too large\"";
+        return Save(big, SystemSaveCalls()) ==
+               "Cannot create file \"" + target_.string() + "\". File too large";
+    });
+    EXPECT_EQ(status, 0) << "the save did not fail with \"File too large\"";
     EXPECT_EQ(Read(target_), kOld);
     EXPECT_EQ(Names(), std::vector<std::string>{"result.txt"});
 }
@@ -159,19 +164,12 @@ TEST_F(SaveTest, ReadOnlyFileIsRefused) {
     fs::permissions(target_,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir_, fs::perms::all);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        const std::string message = Save(lines_, SystemSaveCalls());
-        ::_exit(message == "Cannot create file \"" + target_.string() + "\". Permission denied"
-                    ? 0
-                    : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only file was not refused with its reason";
+    const int status = InChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+        return Save(lines_, SystemSaveCalls()) ==
+               "Cannot create file \"" + target_.string() + "\". Permission denied";
+    });
+    EXPECT_EQ(status, 0) << "the read-only file was not refused with its reason";
     EXPECT_EQ(Read(target_), kOld);
     EXPECT_EQ(Names(), std::vector<std::string>{"result.txt"});
 }

@@ -15,23 +15,11 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "contrast.h"
 #include "glyphs.h"
 #include "window_fixture.h"
 
 namespace {
-
-// WCAG 2 relative luminance and contrast ratio.
-double Luminance(const QColor& c) {
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QPalette MakePalette(QColor window, QColor text, QColor base, QColor button, QColor highlight) {
     QPalette p;
@@ -103,7 +91,7 @@ class WindowLookTest : public QObject {
 
     // Fails when `ink` on `ground` is below the AA contrast for text.
     static void verifyContrast(const QColor& ink, const QColor& ground, const QString& what) {
-        const double ratio = Contrast(ink, ground);
+        const double ratio = ContrastRatio(ink, ground);
         QVERIFY2(ratio >= 4.5, qPrintable(QString("%1: %2 on %3 is %4 : 1")
                                               .arg(what, ink.name(), ground.name())
                                               .arg(ratio, 0, 'f', 2)));

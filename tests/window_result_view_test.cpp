@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ class ResultViewTest : public QObject {
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                           modifiers);
         QApplication::sendEvent(view_->viewport(), &event);
+    }
+
+    // Opens the pop-up menu from the keyboard: the one point the view asks for it at.
+    std::optional<QPoint> menuByKey() {
+        view_->setContextMenuPolicy(Qt::CustomContextMenu);
+        QSignalSpy requested(view_.get(), &QWidget::customContextMenuRequested);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                view_->mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(view_.get(), &event);
+        if (requested.count() != 1) return std::nullopt;
+        return requested.at(0).at(0).toPoint();
     }
 
   private slots:
@@ -201,15 +213,10 @@ class ResultViewTest : public QObject {
 
     // The menu key opens the pop-up menu at the caret, in viewport coordinates.
     void menuKeyOpensAtTheCaret() {
-        view_->setContextMenuPolicy(Qt::CustomContextMenu);
         view_->setCursorPosition({1, 5});
-        QSignalSpy requested(view_.get(), &QWidget::customContextMenuRequested);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                                view_->mapToGlobal(QPoint(0, 0)));
-        QApplication::sendEvent(view_.get(), &event);
-        QCOMPARE(requested.count(), 1);
-        const QPoint at = requested.at(0).at(0).toPoint();
-        QVERIFY((view_->positionAt(at).line == 1));
+        const std::optional<QPoint> at = menuByKey();
+        QVERIFY(at.has_value());
+        QVERIFY((view_->positionAt(*at).line == 1));
     }
 
     // The caret shows where the focus is, also when there is no line yet.
@@ -231,18 +238,13 @@ class ResultViewTest : public QObject {
     void menuKeyFollowsACaretOutOfSight() {
         for (int i = 0; i < 200; ++i) lines_.push_back("line " + std::to_string(i));
         view_->linesChanged(5);
-        view_->setContextMenuPolicy(Qt::CustomContextMenu);
         view_->setCursorPosition({1, 5});
         view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
         QVERIFY(view_->positionAt(QPoint(10, 10)).line > 100);
-        QSignalSpy requested(view_.get(), &QWidget::customContextMenuRequested);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                                view_->mapToGlobal(QPoint(0, 0)));
-        QApplication::sendEvent(view_.get(), &event);
-        QCOMPARE(requested.count(), 1);
-        const QPoint at = requested.at(0).at(0).toPoint();
-        QVERIFY(view_->viewport()->rect().contains(at));
-        QCOMPARE(view_->positionAt(at).line, std::size_t{1});
+        const std::optional<QPoint> at = menuByKey();
+        QVERIFY(at.has_value());
+        QVERIFY(view_->viewport()->rect().contains(*at));
+        QCOMPARE(view_->positionAt(*at).line, std::size_t{1});
     }
 
     void screenReaderText() {

@@ -46,6 +46,7 @@
 #endif
 
 #include "auto_run.h"
+#include "contrast.h"
 #include "glyphs.h"
 #include "result_file.h"
 #include "result_view.h"
@@ -685,31 +686,6 @@ MainWindow::Look MainWindow::LookFor(const QPalette& desktop) {
     }
     return look;
 }
-
-namespace {
-
-// WCAG 2 relative luminance of a colour, and the contrast ratio of two.
-double Luminance(const QColor& c) {
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double ContrastOf(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The desktop's selected-text colour when it reads well on its selection colour (4.5 : 1),
-// otherwise black or white, whichever reads better there.
-QColor ReadableOn(const QColor& ground, const QColor& preferred) {
-    if (ContrastOf(preferred, ground) >= 4.5) return preferred;
-    const QColor black(Qt::black), white(Qt::white);
-    return ContrastOf(black, ground) >= ContrastOf(white, ground) ? black : white;
-}
-
-}  // namespace
 
 // Takes the colours for the desktop's palette: the window's own roles follow it, the panels
 // and the Calculate title take the light or the dark pair, the pictures the matching inks.
