@@ -165,10 +165,11 @@ TEST_F(SaveTest, ReadOnlyFileIsRefused) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir_, fs::perms::all);
     const int status = InChild([&] {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
         return Save(lines_, SystemSaveCalls()) ==
                "Cannot create file \"" + target_.string() + "\". Permission denied";
     });
+    if (status == 77) GTEST_SKIP() << "this system lets root take no other user's identity";
     EXPECT_EQ(status, 0) << "the read-only file was not refused with its reason";
     EXPECT_EQ(Read(target_), kOld);
     EXPECT_EQ(Names(), std::vector<std::string>{"result.txt"});
