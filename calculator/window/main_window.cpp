@@ -1204,7 +1204,8 @@ QString MainWindow::aboutText() {
     QString build = QStringLiteral(QUILLMARK_BUILD);
     if (build.isEmpty()) build = tr("unknown");
     QString licence = QStringLiteral(QUILLMARK_LICENSE);
-    if (licence.isEmpty()) licence = tr("not stated");
+    // Until the terms are settled the developers reserve all rights (docs/copyright).
+    if (licence.isEmpty()) licence = tr("not settled yet, all rights reserved by the developers");
     return tr("<h3>Quillmark %1</h3>"
               "<p>A matrix calculator in 80-bit extended reals.</p>"
               "<p>Build: %2<br>Qt: %3 (built with %4)<br>Licence: %5</p>")
